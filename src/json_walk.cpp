@@ -1,0 +1,189 @@
+#include "json_walk.hpp"
+
+#include <algorithm>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace quillomere::json {
+namespace {
+
+using simdjson::SUCCESS;
+namespace ondemand = simdjson::ondemand;
+
+bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
+
+std::size_t count_digits(std::string_view s, std::size_t from) {
+  std::size_t i = from;
+  while (i < s.size() && is_ascii_digit(s[i])) ++i;
+  return i - from;
+}
+
+// Adds a small signed delta to a decimal magnitude that is larger than |delta|.
+std::string add_to_decimal(std::string_view magnitude, std::int64_t delta) {
+  std::string digits(magnitude);
+  for (std::size_t i = digits.size(); i-- > 0 && delta != 0;) {
+    const std::int64_t sum = (digits[i] - '0') + delta;
+    const std::int64_t digit = ((sum % 10) + 10) % 10;
+    digits[i] = static_cast<char>('0' + digit);
+    delta = (sum - digit) / 10;
+  }
+  for (; delta > 0; delta /= 10) digits.insert(digits.begin(), static_cast<char>('0' + delta % 10));
+  digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size() - 1));
+  return digits;
+}
+
+// The exponent of the canonical form: written exponent plus delta, exact at any size.
+std::string exponent_text(bool written_negative, std::string_view written_digits, std::int64_t delta) {
+  written_digits.remove_prefix(std::min(written_digits.find_first_not_of('0'), written_digits.size()));
+  constexpr std::size_t exact_int64_digits = 18;
+  if (written_digits.size() <= exact_int64_digits) {
+    std::int64_t written = 0;
+    for (const char c : written_digits) written = written * 10 + (c - '0');
+    return std::to_string((written_negative ? -written : written) + delta);
+  }
+  // |written| >= 10^18 outweighs any delta, so the sign stays the written one.
+  const std::string magnitude = add_to_decimal(written_digits, written_negative ? -delta : delta);
+  return written_negative ? "-" + magnitude : magnitude;
+}
+
+error_code append_canonical_array(ondemand::array array, std::string& out) {
+  out += '[';
+  for (auto element : array) {
+    value v;
+    if (const error_code error = element.get(v)) return error;
+    if (const error_code error = append_canonical(v, out)) return error;
+  }
+  out += ']';
+  return SUCCESS;
+}
+
+error_code append_canonical_object(ondemand::object object, std::string& out) {
+  std::vector<std::pair<std::string, std::string>> members;
+  for (auto field_result : object) {
+    ondemand::field field;
+    if (const error_code error = std::move(field_result).get(field)) return error;
+    std::string_view name;
+    if (const error_code error = field.unescaped_key().get(name)) return error;
+    std::string encoded;
+    if (const error_code error = append_canonical(field.value(), encoded)) return error;
+    members.emplace_back(std::string(name), std::move(encoded));
+  }
+  std::ranges::stable_sort(members, {}, &std::pair<std::string, std::string>::first);
+  out += '{';
+  for (std::size_t i = 0; i < members.size(); ++i) {
+    const bool overridden_later = i + 1 < members.size() && members[i + 1].first == members[i].first;
+    if (overridden_later) continue;
+    append_canonical_string(members[i].first, out);
+    out += members[i].second;
+  }
+  out += '}';
+  return SUCCESS;
+}
+
+}  // namespace
+
+std::optional<std::string> canonical_number(std::string_view token) {
+  std::size_t i = 0;
+  const bool negative = !token.empty() && token[0] == '-';
+  if (negative) ++i;
+  const std::size_t integer_length = count_digits(token, i);
+  if (integer_length == 0 || (integer_length > 1 && token[i] == '0')) return std::nullopt;
+  const std::string_view integer = token.substr(i, integer_length);
+  i += integer_length;
+  std::string_view fraction;
+  if (i < token.size() && token[i] == '.') {
+    const std::size_t fraction_length = count_digits(token, ++i);
+    if (fraction_length == 0) return std::nullopt;
+    fraction = token.substr(i, fraction_length);
+    i += fraction_length;
+  }
+  bool exponent_negative = false;
+  std::string_view exponent;
+  if (i < token.size() && (token[i] == 'e' || token[i] == 'E')) {
+    ++i;
+    if (i < token.size() && (token[i] == '+' || token[i] == '-')) exponent_negative = token[i++] == '-';
+    const std::size_t exponent_length = count_digits(token, i);
+    if (exponent_length == 0) return std::nullopt;
+    exponent = token.substr(i, exponent_length);
+    i += exponent_length;
+  }
+  if (i != token.size()) return std::nullopt;
+
+  std::string digits = std::string(integer) + std::string(fraction);
+  digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size()));
+  if (digits.empty()) return "0";
+  const std::size_t last_nonzero = digits.find_last_not_of('0');
+  const std::size_t trailing_zeros = digits.size() - 1 - last_nonzero;
+  digits.resize(last_nonzero + 1);
+  const auto delta = static_cast<std::int64_t>(trailing_zeros) - static_cast<std::int64_t>(fraction.size());
+  return (negative ? "-" : "") + digits + "e" + exponent_text(exponent_negative, exponent, delta);
+}
+
+std::string_view trim_token(std::string_view token) {
+  const std::size_t end = token.find_last_not_of(" \t\n\r");
+  return end == std::string_view::npos ? std::string_view{} : token.substr(0, end + 1);
+}
+
+error_code string_content(value v, std::string_view& out) {
+  const std::string_view token = trim_token(v.raw_json_token());
+  if (token.size() >= 2 && token.find('\\') == std::string_view::npos) {
+    out = token.substr(1, token.size() - 2);
+    return SUCCESS;
+  }
+  return v.get_string().get(out);
+}
+
+void append_canonical_string(std::string_view text, std::string& out) {
+  out += 's';
+  out += std::to_string(text.size());
+  out += ':';
+  out += text;
+}
+
+error_code append_canonical(value v, std::string& out) {
+  ondemand::json_type type;
+  if (const error_code error = v.type().get(type)) return error;
+  switch (type) {
+    case ondemand::json_type::array: {
+      ondemand::array array;
+      if (const error_code error = v.get_array().get(array)) return error;
+      return append_canonical_array(array, out);
+    }
+    case ondemand::json_type::object: {
+      ondemand::object object;
+      if (const error_code error = v.get_object().get(object)) return error;
+      return append_canonical_object(object, out);
+    }
+    case ondemand::json_type::number: {
+      const std::optional<std::string> number = canonical_number(trim_token(v.raw_json_token()));
+      if (!number) return simdjson::NUMBER_ERROR;
+      out += '#';
+      out += *number;
+      out += ';';
+      return SUCCESS;
+    }
+    case ondemand::json_type::string: {
+      std::string_view text;
+      if (const error_code error = string_content(v, text)) return error;
+      append_canonical_string(text, out);
+      return SUCCESS;
+    }
+    case ondemand::json_type::boolean: {
+      bool flag = false;
+      if (const error_code error = v.get_bool().get(flag)) return error;
+      out += flag ? 't' : 'f';
+      return SUCCESS;
+    }
+    case ondemand::json_type::null: {
+      bool is_null = false;
+      if (const error_code error = v.is_null().get(is_null)) return error;
+      if (!is_null) return simdjson::N_ATOM_ERROR;
+      out += 'n';
+      return SUCCESS;
+    }
+  }
+  return simdjson::TAPE_ERROR;
+}
+
+}  // namespace quillomere::json

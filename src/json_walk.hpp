@@ -1,0 +1,39 @@
+// Strict reading of JSON values through simdjson's On Demand API, and a canonical
+// encoding of values under which equal values (member order, duplicate members and
+// number spelling aside) give equal bytes.
+//
+// On Demand checks numbers and literals only when they are read, so every value
+// passed here is read whole: a value that is not valid JSON gives an error.
+#pragma once
+
+#include <simdjson.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace quillomere::json {
+
+using simdjson::error_code;
+using simdjson::ondemand::value;
+
+// The canonical decimal form of a JSON number token, exact for any length and
+// exponent: 1, 1.0, 10e-1 and 1e0 give the same form. Nothing when the token
+// is not a JSON number.
+std::optional<std::string> canonical_number(std::string_view token);
+
+// The token without the white space that simdjson leaves after it.
+std::string_view trim_token(std::string_view token);
+
+// The content of a string value. It views the input itself when the string has no
+// escapes, and otherwise the parser's own string buffer.
+error_code string_content(value v, std::string_view& out);
+
+// Appends the canonical encoding of the value: strings as their decoded bytes, numbers
+// by value, object members sorted by name with the later of duplicate names kept.
+error_code append_canonical(value v, std::string& out);
+
+// Appends the encoding of one object member name as append_canonical writes strings.
+void append_canonical_string(std::string_view text, std::string& out);
+
+}  // namespace quillomere::json

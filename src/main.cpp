@@ -1,0 +1,29 @@
+// Entry point: wires the real console, an operating-system-seeded engine and Ctrl-C
+// to the main loop. Command-line arguments and the environment are not read.
+#include <csignal>
+#include <iostream>
+
+#include <unistd.h>
+
+#include "main6.hpp"
+
+namespace {
+
+// Ctrl-C at a prompt: take leave as at the end of input, then end by the signal
+// itself so that the shell sees an interrupted program. Only async-signal-safe calls.
+extern "C" void take_leave_on_interrupt(int signal_number) {
+  static constexpr std::string_view farewell_line = "\n👋 お疲れさまでした！また挑戦してください。\n";
+  static_assert(farewell_line.substr(1, farewell_line.size() - 2) == quillomere::FAREWELL);
+  [[maybe_unused]] const ssize_t written = ::write(STDOUT_FILENO, farewell_line.data(), farewell_line.size());
+  std::signal(signal_number, SIG_DFL);
+  std::raise(signal_number);
+}
+
+}  // namespace
+
+int main() {
+  std::signal(SIGINT, take_leave_on_interrupt);
+  quillomere::RandomEngine engine = quillomere::make_random_engine();
+  quillomere::Console console{std::cin, std::cout};
+  return quillomere::run_main_loop(console, engine);
+}

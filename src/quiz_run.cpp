@@ -1,0 +1,56 @@
+#include "quiz_run.hpp"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "text.hpp"
+
+namespace quillomere {
+
+std::size_t registration_number(const Question& question, std::span<const Question> all_questions) {
+  return static_cast<std::size_t>(std::ranges::find(all_questions, question) - all_questions.begin());
+}
+
+std::string_view closing_message(std::size_t score, std::size_t count) {
+  const auto right = static_cast<double>(score);
+  if (score == count) return "🌟 パーフェクト！素晴らしい英語力です！";
+  if (right >= 0.8 * static_cast<double>(count)) return "👍 かなりの実力者ですね！あと少しで満点です！";
+  if (right >= 0.5 * static_cast<double>(count)) return "💪 よく頑張りました！継続は力なり！";
+  return "📖 まずは基礎からコツコツと！応援しています！";
+}
+
+QuizEnd run_quiz(std::span<const Question> questions, std::span<const Question> all_questions, Console& console,
+                 RandomEngine& engine) {
+  std::size_t score = 0;
+  print_line(console, "📝 TOEIC Part 5 穴埋め問題\n");
+  for (std::size_t n = 1; const Question& question : questions) {
+    print_line(console, "Q" + std::to_string(n++) + " [登録番号: #" +
+                            std::to_string(registration_number(question, all_questions)) +
+                            "]: " + std::string(question.text));
+    std::vector<std::string_view> shuffled_options = question.options;
+    std::ranges::shuffle(shuffled_options, engine);
+    for (std::size_t k = 1; const std::string_view option : shuffled_options) {
+      print_line(console, "  " + std::to_string(k++) + ". " + std::string(option));
+    }
+    const std::optional<std::string> user_input = prompt_line(console, "あなたの答え（番号で入力）: ");
+    if (!user_input) return QuizEnd::input_ended;
+    const std::optional<std::size_t> choice = read_choice(*user_input, shuffled_options.size());
+    if (!choice) {
+      print_line(console, std::string(INVALID_REPLY_WARNING) + "\n");
+      continue;
+    }
+    if (shuffled_options[*choice - 1] == question.answer) {
+      print_line(console, "✅ 正解！");
+      ++score;
+    } else {
+      print_line(console, "❌ 不正解。正しい答えは「" + std::string(question.answer) + "」です。");
+    }
+    print_line(console, "📘 解説: " + std::string(question.explanation) + "\n");
+  }
+  print_line(console, "🎯 あなたのスコア: " + std::to_string(score) + " / " + std::to_string(questions.size()));
+  print_line(console, closing_message(score, questions.size()));
+  return QuizEnd::finished;
+}
+
+}  // namespace quillomere

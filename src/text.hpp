@@ -1,0 +1,26 @@
+// Text handling for the learner's typed lines: trimming, lower-casing and reading a choice number.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace quillomere {
+
+// True for the characters with the Unicode White_Space property.
+bool is_white_space(char32_t c);
+
+// Removes white space and the separator controls U+001C..U+001F from both ends.
+// Bytes that are not valid UTF-8 are kept: they are never white space.
+std::string_view trim_line(std::string_view line);
+
+// Lower-cases by the full Unicode case mapping. Invalid UTF-8 becomes U+FFFD.
+std::string to_lower(std::string_view text);
+
+// Reads a reply as a whole number and gives it back when it lies in 1..option_count.
+// Accepted: white space around the number, one ASCII sign, decimal digits of any script,
+// single underscores between digits.
+std::optional<std::size_t> read_choice(std::string_view reply, std::size_t option_count);
+
+}  // namespace quillomere
