@@ -38,7 +38,7 @@ bool sync_folder(const std::filesystem::path& folder) {
 }  // namespace
 
 bool replace_file_atomically(const std::filesystem::path& target, std::string_view content) {
-  std::string temporary = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+  std::string temporary = (target.parent_path() / target.filename().concat(".XXXXXX")).string();
   const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
   if (fd < 0) return false;
   const bool written = ::fchmod(fd, created_file_mode()) == 0 && write_all(fd, content) && ::fsync(fd) == 0;

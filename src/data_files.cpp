@@ -257,10 +257,11 @@ BankReading read_bank(std::shared_ptr<BankStorage> storage) {
   return reading;
 }
 
-// Reads the progress file's saved position. Nothing when the file holds none that is
-// a non-negative whole number of the position type.
-std::optional<std::size_t> read_saved_position(const simdjson::padded_string& text) {
-  if (starts_with_byte_order_mark(text)) return std::nullopt;
+}  // namespace
+
+std::optional<std::size_t> read_saved_position(std::string_view json_text) {
+  if (starts_with_byte_order_mark(json_text)) return std::nullopt;
+  const simdjson::padded_string text(json_text);
   ondemand::parser parser;
   ondemand::document document;
   ondemand::object object;
@@ -290,8 +291,6 @@ std::optional<std::size_t> read_saved_position(const simdjson::padded_string& te
   if (digits.empty() || error != std::errc{} || end != digits.data() + digits.size()) return std::nullopt;
   return position;
 }
-
-}  // namespace
 
 BankReading read_bank_text(std::string_view json_text) {
   auto storage = std::make_shared<BankStorage>();
@@ -351,7 +350,7 @@ std::size_t load_last_index() {
   if (!ensure_data_folder()) return 0;
   simdjson::padded_string text;
   if (read_whole_file(LAST_INDEX_FILE, text) != FileStatus::read) return 0;
-  return read_saved_position(text).value_or(0);
+  return read_saved_position(std::string_view(text)).value_or(0);
 }
 
 bool save_last_index(std::size_t index) {

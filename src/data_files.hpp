@@ -60,6 +60,10 @@ QuestionBank load_questions_from_package(std::string_view filename, std::ostream
 // Makes DATA_FOLDER when nothing exists under that name; false when it could not.
 bool ensure_data_folder();
 
+// The saved position held by progress-file text; nothing when it holds none that is a
+// non-negative whole number of the position type.
+std::optional<std::size_t> read_saved_position(std::string_view json_text);
+
 // The saved position; 0 when none can be read or it is not a non-negative whole number.
 std::size_t load_last_index();
 

@@ -25,30 +25,29 @@ QuizEnd run_quiz(std::span<const Question> questions, std::span<const Question> 
   std::size_t score = 0;
   print_line(console, "📝 TOEIC Part 5 穴埋め問題\n");
   for (std::size_t n = 1; const Question& question : questions) {
-    print_line(console, "Q" + std::to_string(n++) + " [登録番号: #" +
-                            std::to_string(registration_number(question, all_questions)) +
-                            "]: " + std::string(question.text));
+    print_line(console, concat({"Q", std::to_string(n++), " [登録番号: #",
+                                std::to_string(registration_number(question, all_questions)), "]: ", question.text}));
     std::vector<std::string_view> shuffled_options = question.options;
     std::ranges::shuffle(shuffled_options, engine);
     for (std::size_t k = 1; const std::string_view option : shuffled_options) {
-      print_line(console, "  " + std::to_string(k++) + ". " + std::string(option));
+      print_line(console, concat({"  ", std::to_string(k++), ". ", option}));
     }
     const std::optional<std::string> user_input = prompt_line(console, "あなたの答え（番号で入力）: ");
     if (!user_input) return QuizEnd::input_ended;
     const std::optional<std::size_t> choice = read_choice(*user_input, shuffled_options.size());
     if (!choice) {
-      print_line(console, std::string(INVALID_REPLY_WARNING) + "\n");
+      print_line(console, concat({INVALID_REPLY_WARNING, "\n"}));
       continue;
     }
     if (shuffled_options[*choice - 1] == question.answer) {
       print_line(console, "✅ 正解！");
       ++score;
     } else {
-      print_line(console, "❌ 不正解。正しい答えは「" + std::string(question.answer) + "」です。");
+      print_line(console, concat({"❌ 不正解。正しい答えは「", question.answer, "」です。"}));
     }
-    print_line(console, "📘 解説: " + std::string(question.explanation) + "\n");
+    print_line(console, concat({"📘 解説: ", question.explanation, "\n"}));
   }
-  print_line(console, "🎯 あなたのスコア: " + std::to_string(score) + " / " + std::to_string(questions.size()));
+  print_line(console, concat({"🎯 あなたのスコア: ", std::to_string(score), " / ", std::to_string(questions.size())}));
   print_line(console, closing_message(score, questions.size()));
   return QuizEnd::finished;
 }

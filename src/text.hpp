@@ -2,11 +2,15 @@
 #pragma once
 
 #include <cstddef>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace quillomere {
+
+// The parts one after another.
+std::string concat(std::initializer_list<std::string_view> parts);
 
 // True for the characters with the Unicode White_Space property.
 bool is_white_space(char32_t c);
