@@ -66,8 +66,9 @@ bool read_to_end(ondemand::document& document) {
   return document.current_location().error() == simdjson::OUT_OF_BOUNDS;
 }
 
-// Reads a whole top-level value that is not an array, only to check that it is valid JSON.
-error_code validate_document(ondemand::document& document, ondemand::json_type type) {
+// Reads a whole top-level value that is not an array, only to check that it is valid JSON
+// with nothing after it.
+error_code validate_document(ondemand::document& document, ondemand::json_type type, std::string_view text) {
   switch (type) {
     case ondemand::json_type::object: {
       ondemand::value root;
@@ -75,10 +76,13 @@ error_code validate_document(ondemand::document& document, ondemand::json_type t
       std::string ignored;
       return json::append_canonical(root, ignored);
     }
-    case ondemand::json_type::number:
-      return json::canonical_number(json::trim_token(document.raw_json_token().value_unsafe()))
-                 ? SUCCESS
-                 : simdjson::NUMBER_ERROR;
+    case ondemand::json_type::number: {
+      // Reading a top-level number's token does not move the document on, so what
+      // follows it is checked here: the token reaches to the end of the text.
+      const std::string_view token = document.raw_json_token().value_unsafe();
+      const bool alone = token.data() + token.size() == text.data() + text.size();
+      return alone && json::canonical_number(json::trim_token(token)) ? SUCCESS : simdjson::NUMBER_ERROR;
+    }
     case ondemand::json_type::string:
       return document.get_string().error();
     case ondemand::json_type::boolean:
@@ -228,7 +232,9 @@ BankReading read_bank(std::shared_ptr<BankStorage> storage) {
 
   BankReading reading;
   if (type != ondemand::json_type::array) {
-    if (validate_document(document, type) || !read_to_end(document)) {
+    const bool valid = !validate_document(document, type, storage->text) &&
+                       (type == ondemand::json_type::number || read_to_end(document));
+    if (!valid) {
       return not_json(offset_of(document, storage->text));
     }
     reading.status = BankReading::Status::not_questions;

@@ -1,0 +1,115 @@
+#include "process.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <stdexcept>
+
+namespace quillomere::testing {
+namespace {
+
+void check(bool ok, const char* what) {
+  if (!ok) throw std::runtime_error(what);
+}
+
+// Reads what is there; false at the end of the stream or after `timeout_ms` of silence.
+bool read_some(int fd, std::string& into, int timeout_ms) {
+  pollfd waiting{fd, POLLIN, 0};
+  const int ready = ::poll(&waiting, 1, timeout_ms);
+  if (ready <= 0) return false;
+  char buffer[4096];
+  const ssize_t got = ::read(fd, buffer, sizeof buffer);
+  if (got <= 0) return false;
+  into.append(buffer, static_cast<std::size_t>(got));
+  return true;
+}
+
+}  // namespace
+
+Session::Session(const std::filesystem::path& folder) {
+  int in[2], out[2], err[2];
+  check(::pipe2(in, O_CLOEXEC) == 0 && ::pipe2(out, O_CLOEXEC) == 0 && ::pipe2(err, O_CLOEXEC) == 0, "pipe");
+  pid_ = ::fork();
+  check(pid_ >= 0, "fork");
+  if (pid_ == 0) {
+    ::dup2(in[0], STDIN_FILENO);
+    ::dup2(out[1], STDOUT_FILENO);
+    ::dup2(err[1], STDERR_FILENO);
+    if (::chdir(folder.c_str()) != 0) ::_exit(126);
+    ::signal(SIGINT, SIG_DFL);
+    ::execl(QUILLOMERE_BINARY, QUILLOMERE_BINARY, static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(in[0]);
+  ::close(out[1]);
+  ::close(err[1]);
+  input_ = in[1];
+  output_ = out[0];
+  errors_ = err[0];
+}
+
+Session::~Session() {
+  if (input_ >= 0) ::close(input_);
+  if (output_ >= 0) ::close(output_);
+  if (errors_ >= 0) ::close(errors_);
+  if (pid_ > 0) {
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+  }
+}
+
+const std::string& Session::read_until(std::string_view text) {
+  std::size_t found = std::string::npos;
+  while ((found = seen_.find(text, consumed_)) == std::string::npos) {
+    if (!read_some(output_, seen_, 20000)) {
+      ADD_FAILURE() << "the program stopped before printing \"" << text << "\"; it printed:\n" << seen_;
+      return seen_;
+    }
+  }
+  consumed_ = found + text.size();
+  return seen_;
+}
+
+void Session::send(std::string_view line) {
+  while (!line.empty()) {
+    const ssize_t written = ::write(input_, line.data(), line.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0 && errno == EPIPE) return;  // it has stopped reading; what it printed tells why
+    check(written > 0, "write to the program");
+    line.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
+void Session::interrupt() { ::kill(pid_, SIGINT); }
+
+Finished Session::finish() {
+  ::close(input_);
+  input_ = -1;
+  Finished finished;
+  while (read_some(output_, seen_, 20000)) {
+  }
+  while (read_some(errors_, finished.errors, 20000)) {
+  }
+  finished.output = seen_;
+  int status = 0;
+  ::waitpid(pid_, &status, 0);
+  pid_ = -1;
+  if (WIFEXITED(status)) finished.exit_status = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) finished.signal = WTERMSIG(status);
+  return finished;
+}
+
+Finished run_program(const std::filesystem::path& folder, std::string_view input) {
+  Session session(folder);
+  ::signal(SIGPIPE, SIG_IGN);  // the program may end before reading all of the input
+  session.send(input);
+  return session.finish();
+}
+
+}  // namespace quillomere::testing

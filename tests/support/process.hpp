@@ -1,0 +1,48 @@
+// Runs the built program as a learner would: in a chosen working directory, with its
+// standard input and output on pipes.
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace quillomere::testing {
+
+struct Finished {
+  std::string output;  // everything written to standard output
+  std::string errors;  // everything written to standard error
+  int exit_status = -1;  // when it exited
+  int signal = 0;        // when a signal ended it
+};
+
+// Starts the program in `folder`, writes all of `input`, closes the input and waits.
+Finished run_program(const std::filesystem::path& folder, std::string_view input);
+
+// A program that is still running, for dialogues that react to what it printed.
+class Session {
+ public:
+  explicit Session(const std::filesystem::path& folder);
+  ~Session();
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  // Reads until `text` appears after what earlier calls found; everything read so far comes back.
+  // Fails the test, rather than hang, when the program ends or is silent for 20 s first.
+  const std::string& read_until(std::string_view text);
+  void send(std::string_view line);
+  void interrupt();
+  // Closes the input, reads the rest of the output and waits for the program.
+  Finished finish();
+
+ private:
+  pid_t pid_ = -1;
+  int input_ = -1;
+  int output_ = -1;
+  int errors_ = -1;
+  std::string seen_;
+  std::size_t consumed_ = 0;
+};
+
+}  // namespace quillomere::testing

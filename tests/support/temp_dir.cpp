@@ -1,0 +1,37 @@
+#include "temp_dir.hpp"
+
+#include <stdlib.h>
+
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+namespace quillomere::testing {
+
+TempDir::TempDir() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "quillomere-test-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  path_ = pattern;
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+void TempDir::write(const std::filesystem::path& name, std::string_view content) const {
+  const std::filesystem::path target = path_ / name;
+  std::filesystem::create_directories(target.parent_path());
+  std::ofstream(target, std::ios::binary) << content;
+}
+
+std::string TempDir::read(const std::filesystem::path& name) const {
+  std::ifstream in(path_ / name, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+InTempDir::InTempDir() : previous_(std::filesystem::current_path()) { std::filesystem::current_path(path()); }
+
+InTempDir::~InTempDir() { std::filesystem::current_path(previous_); }
+
+}  // namespace quillomere::testing
