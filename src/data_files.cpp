@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <limits>
+#include <mutex>
 #include <ostream>
 #include <system_error>
 #include <utility>
@@ -17,6 +19,8 @@
 #include "atomic_file.hpp"
 #include "json_walk.hpp"
 #include "package_path.hpp"
+#include "page_buffer.hpp"
+#include "text.hpp"
 
 namespace quillomere {
 namespace {
@@ -25,35 +29,90 @@ namespace ondemand = simdjson::ondemand;
 using simdjson::error_code;
 using simdjson::SUCCESS;
 
+// The bytes of a bank followed by the zeroed padding that simdjson may read past them.
+// They lie in a PageBuffer, kept when the next text fits in it.
+class BankText {
+ public:
+  // Room for `size` bytes, which the caller fills.
+  char* resize(std::size_t size) {
+    const std::size_t needed = size + simdjson::SIMDJSON_PADDING;
+    if (buffer_.size() < needed) buffer_ = PageBuffer(needed);
+    buffer_.mark_used(needed);
+    std::memset(buffer_.data() + size, 0, simdjson::SIMDJSON_PADDING);
+    size_ = size;
+    return buffer_.data();
+  }
+
+  operator std::string_view() const { return {buffer_.data(), size_}; }
+  operator simdjson::padded_string_view() const {
+    return simdjson::padded_string_view(buffer_.data(), size_, size_ + simdjson::SIMDJSON_PADDING);
+  }
+
+ private:
+  PageBuffer buffer_;
+  std::size_t size_ = 0;
+};
+
 // The bytes of a bank and the parser whose string buffer holds its unescaped strings:
 // together they own every text that the questions view.
 struct BankStorage {
-  simdjson::padded_string text;
+  BankText text;
   ondemand::parser parser;
 };
 
+// The storage of the last bank let go, for the next load to fill again. The program loads
+// the bank anew for every quiz, and memory already faulted in is much cheaper to use
+// than fresh pages, of which a large bank needs some tens of megabytes. Never destroyed,
+// so that a bank released while the program exits still finds it.
+struct StorageShelf {
+  std::mutex mutex;
+  std::unique_ptr<BankStorage> storage;
+};
+
+StorageShelf& storage_shelf() {
+  static auto* const shelf = new StorageShelf;
+  return *shelf;
+}
+
+void shelve_storage(BankStorage* released) {
+  std::unique_ptr<BankStorage> storage(released);
+  StorageShelf& shelf = storage_shelf();
+  const std::lock_guard lock(shelf.mutex);
+  shelf.storage.swap(storage);
+}
+
+std::shared_ptr<BankStorage> take_storage() {
+  StorageShelf& shelf = storage_shelf();
+  std::unique_ptr<BankStorage> storage;
+  {
+    const std::lock_guard lock(shelf.mutex);
+    storage = std::move(shelf.storage);
+  }
+  if (!storage) storage = std::make_unique<BankStorage>();
+  return std::shared_ptr<BankStorage>(storage.release(), shelve_storage);
+}
+
 enum class FileStatus { read, missing, unreadable };
 
-// Reads a whole regular file; anything else that exists (a folder, a pipe) is unreadable.
-FileStatus read_whole_file(const std::filesystem::path& path, simdjson::padded_string& out) {
+// Reads a whole regular file into the room that make_room(size) gives; anything else
+// that exists (a folder, a pipe) is unreadable.
+template <typename MakeRoom>
+FileStatus read_whole_file(const std::filesystem::path& path, MakeRoom make_room) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? FileStatus::missing : FileStatus::unreadable;
   FileStatus status = FileStatus::unreadable;
   struct stat info {};
   if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
     const auto size = static_cast<std::size_t>(info.st_size);
-    simdjson::padded_string buffer(size);
+    char* const buffer = make_room(size);
     std::size_t filled = 0;
     while (filled < size) {
-      const ssize_t got = ::read(fd, buffer.data() + filled, size - filled);
+      const ssize_t got = ::read(fd, buffer + filled, size - filled);
       if (got < 0 && errno == EINTR) continue;
       if (got <= 0) break;
       filled += static_cast<std::size_t>(got);
     }
-    if (filled == size) {
-      out = std::move(buffer);
-      status = FileStatus::read;
-    }
+    if (filled == size) status = FileStatus::read;
   }
   ::close(fd);
   return status;
@@ -167,7 +226,7 @@ error_code read_entry(ondemand::value entry, std::size_t number, BankReading& re
     ondemand::field field;
     if (const error_code error = std::move(field_result).get(field)) return error;
     std::string_view name;
-    if (const error_code error = field.unescaped_key().get(name)) return error;
+    if (const error_code error = json::member_name(field, name)) return error;
     error_code error = SUCCESS;
     if (name == "text") {
       error = read_string_field(field.value(), question.text, text);
@@ -197,8 +256,8 @@ error_code read_entry(ondemand::value entry, std::size_t number, BankReading& re
       description.append(name == "options" ? "\" が文字列の配列ではありません。" : "\" が文字列ではありません。");
     }
     reading.problems.push_back({number, std::move(description)});
-    return SUCCESS;
   }
+  if (!reading.problems.empty() && reading.problems.back().entry == number) return SUCCESS;
 
   std::ranges::stable_sort(others, {}, &std::pair<std::string, std::string>::first);
   for (std::size_t i = 0; i < others.size(); ++i) {
@@ -210,32 +269,71 @@ error_code read_entry(ondemand::value entry, std::size_t number, BankReading& re
   return SUCCESS;
 }
 
-BankReading not_json(std::optional<std::size_t> offset) {
+TextPosition position_of(std::string_view text, std::size_t offset) {
+  TextPosition position;
+  for (std::size_t i = 0; i < offset && i < text.size(); ++i) {
+    if (text[i] == '\n') {
+      ++position.line;
+      position.column = 1;
+    } else if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
+      ++position.column;
+    }
+  }
+  return position;
+}
+
+// Where the structural scan stopped: simdjson names the kind of fault but not its place.
+std::optional<std::size_t> locate_scan_error(std::string_view text) {
+  const std::size_t valid = valid_utf8_prefix(text);
+  bool in_string = false;
+  std::size_t string_start = 0;
+  for (std::size_t i = 0; i < valid; ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (!in_string) {
+      if (c == '"') {
+        in_string = true;
+        string_start = i;
+      }
+    } else if (c == '\\') {
+      ++i;
+    } else if (c == '"') {
+      in_string = false;
+    } else if (c < 0x20) {
+      return i;
+    }
+  }
+  if (valid < text.size()) return valid;
+  if (in_string) return string_start;
+  return std::nullopt;
+}
+
+BankReading not_json(std::string_view text, std::optional<std::size_t> offset) {
   BankReading reading;
   reading.status = BankReading::Status::not_json;
-  reading.error_offset = offset;
+  if (offset) reading.error_position = position_of(text, *offset);
   return reading;
 }
 
-std::optional<std::size_t> offset_of(ondemand::document& document, const simdjson::padded_string& text) {
+std::optional<std::size_t> offset_of(ondemand::document& document, std::string_view text) {
   const char* location = nullptr;
-  if (document.current_location().get(location)) return std::nullopt;
+  if (document.current_location().get(location)) return text.size();
   return static_cast<std::size_t>(location - text.data());
 }
 
 BankReading read_bank(std::shared_ptr<BankStorage> storage) {
-  if (starts_with_byte_order_mark(storage->text)) return not_json(0);
+  const std::string_view text = storage->text;
+  if (starts_with_byte_order_mark(text)) return not_json(text, 0);
   ondemand::document document;
-  if (storage->parser.iterate(storage->text).get(document)) return not_json(std::nullopt);
+  if (storage->parser.iterate(storage->text).get(document)) return not_json(text, locate_scan_error(text));
   ondemand::json_type type;
-  if (document.type().get(type)) return not_json(offset_of(document, storage->text));
+  if (document.type().get(type)) return not_json(text, offset_of(document, text));
 
   BankReading reading;
   if (type != ondemand::json_type::array) {
     const bool valid = !validate_document(document, type, storage->text) &&
                        (type == ondemand::json_type::number || read_to_end(document));
     if (!valid) {
-      return not_json(offset_of(document, storage->text));
+      return not_json(text, offset_of(document, text));
     }
     reading.status = BankReading::Status::not_questions;
     reading.problems.push_back({std::nullopt, "問題ファイルの中身が配列ではありません。"});
@@ -243,22 +341,24 @@ BankReading read_bank(std::shared_ptr<BankStorage> storage) {
   }
 
   ondemand::array entries;
-  if (document.get_array().get(entries)) return not_json(offset_of(document, storage->text));
+  if (document.get_array().get(entries)) return not_json(text, offset_of(document, text));
+  // Room at once for as many questions as the text could hold: growing the list step by
+  // step would fault in about twice its final size in fresh pages, while the reserved
+  // pages beyond the real count are never touched.
+  constexpr std::size_t smallest_question =
+      std::string_view(R"({"text":"","options":[],"answer":"","explanation":""})").size();
+  reading.bank.questions.reserve(text.size() / smallest_question);
   std::size_t number = 0;
   for (auto entry_result : entries) {
     ondemand::value entry;
     if (entry_result.get(entry) || read_entry(entry, number, reading)) {
-      return not_json(offset_of(document, storage->text));
+      return not_json(text, offset_of(document, text));
     }
     ++number;
   }
-  if (!read_to_end(document)) return not_json(offset_of(document, storage->text));
+  if (!read_to_end(document)) return not_json(text, offset_of(document, text));
 
-  if (!reading.problems.empty()) {
-    reading.status = BankReading::Status::not_questions;
-    reading.bank.questions.clear();
-    return reading;
-  }
+  if (!reading.problems.empty()) reading.status = BankReading::Status::not_questions;
   reading.bank.storage = std::move(storage);
   return reading;
 }
@@ -299,14 +399,14 @@ std::optional<std::size_t> read_saved_position(std::string_view json_text) {
 }
 
 BankReading read_bank_text(std::string_view json_text) {
-  auto storage = std::make_shared<BankStorage>();
-  storage->text = simdjson::padded_string(json_text);
+  std::shared_ptr<BankStorage> storage = take_storage();
+  std::ranges::copy(json_text, storage->text.resize(json_text.size()));
   return read_bank(std::move(storage));
 }
 
 BankReading read_bank_file(const std::filesystem::path& path) {
-  auto storage = std::make_shared<BankStorage>();
-  switch (read_whole_file(path, storage->text)) {
+  std::shared_ptr<BankStorage> storage = take_storage();
+  switch (read_whole_file(path, [&storage](std::size_t size) { return storage->text.resize(size); })) {
     case FileStatus::read:
       return read_bank(std::move(storage));
     case FileStatus::missing: {
@@ -355,7 +455,11 @@ bool ensure_data_folder() {
 std::size_t load_last_index() {
   if (!ensure_data_folder()) return 0;
   simdjson::padded_string text;
-  if (read_whole_file(LAST_INDEX_FILE, text) != FileStatus::read) return 0;
+  const auto make_room = [&text](std::size_t size) {
+    text = simdjson::padded_string(size);
+    return text.data();
+  };
+  if (read_whole_file(LAST_INDEX_FILE, make_room) != FileStatus::read) return 0;
   return read_saved_position(std::string_view(text)).value_or(0);
 }
 

@@ -41,12 +41,21 @@ struct BankProblem {
   std::string description;           // Japanese, without the leading mark
 };
 
+// A place in a text file, both counted from 1; the column counts characters.
+struct TextPosition {
+  std::size_t line = 1;
+  std::size_t column = 1;
+  bool operator==(const TextPosition&) const = default;
+};
+
 struct BankReading {
   enum class Status { loaded, missing, unreadable, not_json, not_questions };
   Status status = Status::loaded;
-  QuestionBank bank;                        // when loaded
-  std::vector<BankProblem> problems;        // when not_questions, in file order
-  std::optional<std::size_t> error_offset;  // when not_json: the byte where reading stopped, if known
+  // When loaded, the questions; when not_questions, those entries that are questions
+  // (the others are the ones the problems name).
+  QuestionBank bank;
+  std::vector<BankProblem> problems;             // when not_questions, in file order
+  std::optional<TextPosition> error_position;    // when not_json: where reading stopped, if known
 };
 
 // Reads a bank from JSON text or from a file, checking its syntax and its shape.

@@ -134,6 +134,18 @@ error_code string_content(value v, std::string_view& out) {
   return v.get_string().get(out);
 }
 
+error_code member_name(ondemand::field& field, std::string_view& out) {
+  // The scan ends within the text: simdjson has checked that every string is closed.
+  const char* const name = field.key().raw();
+  for (const char* c = name; *c != '\\'; ++c) {
+    if (*c == '"') {
+      out = std::string_view(name, static_cast<std::size_t>(c - name));
+      return SUCCESS;
+    }
+  }
+  return field.unescaped_key().get(out);
+}
+
 void append_canonical_string(std::string_view text, std::string& out) {
   out += 's';
   out += std::to_string(text.size());

@@ -29,6 +29,10 @@ std::string_view trim_token(std::string_view token);
 // escapes, and otherwise the parser's own string buffer.
 error_code string_content(value v, std::string_view& out);
 
+// The unescaped name of an object member. Like string_content, it views the input itself
+// when the name has no escapes, which spares the parser's string buffer those pages.
+error_code member_name(simdjson::ondemand::field& field, std::string_view& out);
+
 // Appends the canonical encoding of the value: strings as their decoded bytes, numbers
 // by value, object members sorted by name with the later of duplicate names kept.
 error_code append_canonical(value v, std::string& out);

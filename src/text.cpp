@@ -51,6 +51,16 @@ std::string concat(std::initializer_list<std::string_view> parts) {
   return result;
 }
 
+std::size_t valid_utf8_prefix(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const Decoded d = decode_at(text, i);
+    if (d.c < 0) break;
+    i = d.next;
+  }
+  return i;
+}
+
 bool is_white_space(char32_t c) { return u_isUWhiteSpace(static_cast<UChar32>(c)) != 0; }
 
 std::string_view trim_line(std::string_view line) {

@@ -12,6 +12,9 @@ namespace quillomere {
 // The parts one after another.
 std::string concat(std::initializer_list<std::string_view> parts);
 
+// The length in bytes of the longest prefix of `text` that is valid UTF-8.
+std::size_t valid_utf8_prefix(std::string_view text);
+
 // True for the characters with the Unicode White_Space property.
 bool is_white_space(char32_t c);
 

@@ -57,7 +57,41 @@ TEST(ReadBank, ReportsTheFirstProblemOfWellFormedBanksThatHoldNoQuestionList) {
     const BankReading reading = read_bank_text(text);
     ASSERT_EQ(reading.status, Status::not_questions) << text;
     EXPECT_EQ(reading.problems.front().description, description) << text;
-    EXPECT_TRUE(reading.bank.questions.empty());
+  }
+}
+
+TEST(ReadBank, ReportsEveryProblemAndKeepsTheEntriesThatAreQuestions) {
+  const BankReading reading = read_bank_text("[" + question_json("good") + R"(, 1, {"options": 2}, )" +
+                                             question_json("also good") + "]");
+  ASSERT_EQ(reading.status, Status::not_questions);
+  std::vector<std::string> descriptions;
+  for (const BankProblem& problem : reading.problems) descriptions.push_back(problem.description);
+  EXPECT_EQ(descriptions, (std::vector<std::string>{
+                              "登録番号 #1 の問題がオブジェクトではありません。",
+                              "登録番号 #2 の問題に \"text\" がありません。",
+                              "登録番号 #2 の問題の \"options\" が文字列の配列ではありません。",
+                              "登録番号 #2 の問題に \"answer\" がありません。",
+                              "登録番号 #2 の問題に \"explanation\" がありません。",
+                          }));
+  ASSERT_EQ(reading.bank.questions.size(), 2u);
+  EXPECT_EQ(reading.bank.questions[1].text, "also good");
+}
+
+TEST(ReadBank, TellsWhereTheTextStopsBeingJson) {
+  const std::vector<std::pair<std::string, TextPosition>> cases = {
+      {"[1,\n 2,\n  ]", {3, 3}},
+      {"[\"ok\",\n\"caf\u00e9\", x]", {2, 9}},
+      {"[\n\"a\tb\"]", {2, 3}},
+      {"[\"\u3042\xff\"]", {1, 4}},
+      {"[\n\"open", {2, 1}},
+      {"\xEF\xBB\xBF[]", {1, 1}},
+  };
+  for (const auto& [text, position] : cases) {
+    const BankReading reading = read_bank_text(text);
+    ASSERT_EQ(reading.status, Status::not_json) << text;
+    ASSERT_TRUE(reading.error_position) << text;
+    EXPECT_EQ(reading.error_position->line, position.line) << text;
+    EXPECT_EQ(reading.error_position->column, position.column) << text;
   }
 }
 
