@@ -1,6 +1,7 @@
 #include "atomic_file.hpp"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,9 +36,28 @@ bool sync_folder(const std::filesystem::path& folder) {
   return synced;
 }
 
+// Holds back the signals that end a program while the temporary file exists, so that
+// none of them strands it; they arrive once the replacement is done or undone.
+class DeferredEndingSignals {
+ public:
+  DeferredEndingSignals() {
+    sigset_t ending;
+    sigemptyset(&ending);
+    for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&ending, signal_number);
+    ::sigprocmask(SIG_BLOCK, &ending, &previous_);
+  }
+  ~DeferredEndingSignals() { ::sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+  DeferredEndingSignals(const DeferredEndingSignals&) = delete;
+  DeferredEndingSignals& operator=(const DeferredEndingSignals&) = delete;
+
+ private:
+  sigset_t previous_{};
+};
+
 }  // namespace
 
 bool replace_file_atomically(const std::filesystem::path& target, std::string_view content) {
+  const DeferredEndingSignals deferred;
   std::string temporary = (target.parent_path() / target.filename().concat(".XXXXXX")).string();
   const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
   if (fd < 0) return false;

@@ -187,6 +187,8 @@ error_code read_options_field(ondemand::value v, std::vector<std::string_view>& 
   ondemand::array array;
   if (const error_code error = v.get_array().get(array)) return error;
   state = FieldState::valid;
+  // The usual four choices in one allocation rather than three.
+  out.reserve(4);
   for (auto element : array) {
     ondemand::value option;
     if (const error_code error = element.get(option)) return error;
