@@ -8,13 +8,11 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <memory>
 #include <random>
 #include <span>
 #include <sstream>
 #include <stdexcept>
 #include <string>
-#include <vector>
 
 #include "data_files.hpp"
 #include "quiz_run.hpp"

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <limits>
 #include <mutex>
+#include <new>
 #include <ostream>
 #include <system_error>
 #include <utility>
@@ -33,10 +34,11 @@ using simdjson::SUCCESS;
 // They lie in a PageBuffer, kept when the next text fits in it.
 class BankText {
  public:
-  // Room for `size` bytes, which the caller fills.
+  // Room for `size` bytes, which the caller fills; null when the memory cannot be had.
   char* resize(std::size_t size) {
     const std::size_t needed = size + simdjson::SIMDJSON_PADDING;
     if (buffer_.size() < needed) buffer_ = PageBuffer(needed);
+    if (!buffer_.data()) return nullptr;
     buffer_.mark_used(needed);
     std::memset(buffer_.data() + size, 0, simdjson::SIMDJSON_PADDING);
     size_ = size;
@@ -106,13 +108,13 @@ FileStatus read_whole_file(const std::filesystem::path& path, MakeRoom make_room
     const auto size = static_cast<std::size_t>(info.st_size);
     char* const buffer = make_room(size);
     std::size_t filled = 0;
-    while (filled < size) {
+    while (buffer && filled < size) {
       const ssize_t got = ::read(fd, buffer + filled, size - filled);
       if (got < 0 && errno == EINTR) continue;
       if (got <= 0) break;
       filled += static_cast<std::size_t>(got);
     }
-    if (filled == size) status = FileStatus::read;
+    if (buffer && filled == size) status = FileStatus::read;
   }
   ::close(fd);
   return status;
@@ -402,7 +404,9 @@ std::optional<std::size_t> read_saved_position(std::string_view json_text) {
 
 BankReading read_bank_text(std::string_view json_text) {
   std::shared_ptr<BankStorage> storage = take_storage();
-  std::ranges::copy(json_text, storage->text.resize(json_text.size()));
+  char* const room = storage->text.resize(json_text.size());
+  if (!room) throw std::bad_alloc();
+  std::ranges::copy(json_text, room);
   return read_bank(std::move(storage));
 }
 

@@ -4,7 +4,6 @@
 #include <sys/mman.h>
 
 #include <cstdint>
-#include <new>
 #include <utility>
 
 namespace quillomere {
@@ -15,16 +14,16 @@ constexpr std::size_t HUGE_PAGE = std::size_t{2} << 20;
 
 std::size_t round_up(std::size_t n, std::size_t unit) { return (n + unit - 1) / unit * unit; }
 
-void* map_anonymous(std::size_t length) {
+char* map_anonymous(std::size_t length) {
   void* const mapping = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (mapping == MAP_FAILED) throw std::bad_alloc();
-  return mapping;
+  return mapping == MAP_FAILED ? nullptr : static_cast<char*>(mapping);
 }
 
 // Maps a whole number of huge pages on a huge-page boundary: only such ranges can be
 // backed by huge pages. The slack of the over-sized mapping is given back at once.
 char* map_huge(std::size_t length) {
-  auto* const mapping = static_cast<char*>(map_anonymous(length + HUGE_PAGE));
+  char* const mapping = map_anonymous(length + HUGE_PAGE);
+  if (!mapping) return nullptr;
   const auto address = reinterpret_cast<std::uintptr_t>(mapping);
   char* const aligned = mapping + (round_up(address, HUGE_PAGE) - address);
   if (aligned != mapping) ::munmap(mapping, static_cast<std::size_t>(aligned - mapping));
@@ -44,13 +43,10 @@ void unmap(char* data, std::size_t size) {
 
 PageBuffer::PageBuffer(std::size_t size) {
   if (size == 0) return;
-  if (size >= HUGE_PAGE) {
-    size_ = round_up(size, HUGE_PAGE);
-    data_ = map_huge(size_);
-  } else {
-    size_ = round_up(size, SMALL_PAGE);
-    data_ = static_cast<char*>(map_anonymous(size_));
-  }
+  const bool huge = size >= HUGE_PAGE;
+  const std::size_t length = round_up(size, huge ? HUGE_PAGE : SMALL_PAGE);
+  data_ = huge ? map_huge(length) : map_anonymous(length);
+  if (data_) size_ = length;
 }
 
 PageBuffer::PageBuffer(PageBuffer&& other) noexcept

@@ -12,7 +12,7 @@ namespace quillomere {
 class PageBuffer {
  public:
   PageBuffer() = default;
-  // Throws std::bad_alloc when the memory cannot be had.
+  // Empty, with data() null, when the memory cannot be had.
   explicit PageBuffer(std::size_t size);
   PageBuffer(PageBuffer&& other) noexcept;
   PageBuffer& operator=(PageBuffer&& other) noexcept;

@@ -1,0 +1,85 @@
+// Feeds arbitrary bytes to the bank loader and checks what it gives back.
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "data_files.hpp"
+#include "fuzz_check.hpp"
+#include "quiz_run.hpp"
+
+namespace {
+
+using quillomere::BankReading;
+using quillomere::Question;
+
+// Where touch() leaves its sums, so that the reads are not optimised away.
+volatile std::size_t touched;
+
+// Reads every byte that a question views, so that AddressSanitizer sees a view that
+// outlived or overran its storage.
+std::size_t touch(const Question& question) {
+  std::size_t sum = 0;
+  auto add = [&sum](std::string_view text) {
+    for (const char c : text) sum += static_cast<unsigned char>(c);
+  };
+  add(question.text);
+  for (const std::string_view option : question.options) add(option);
+  add(question.answer);
+  add(question.explanation);
+  add(question.other_members);
+  return sum;
+}
+
+void check_reading(const BankReading& reading) {
+  // A text has no file status.
+  FUZZ_CHECK(reading.status != BankReading::Status::missing && reading.status != BankReading::Status::unreadable);
+  switch (reading.status) {
+    case BankReading::Status::loaded:
+      FUZZ_CHECK(reading.problems.empty() && !reading.error_position);
+      break;
+    case BankReading::Status::not_json:
+      FUZZ_CHECK(reading.problems.empty() && reading.bank.questions.empty());
+      break;
+    case BankReading::Status::not_questions:
+      FUZZ_CHECK(!reading.problems.empty() && !reading.error_position);
+      break;
+    case BankReading::Status::missing:
+    case BankReading::Status::unreadable:
+      break;
+  }
+  for (std::size_t i = 1; i < reading.problems.size(); ++i) {
+    FUZZ_CHECK(reading.problems[i - 1].entry <= reading.problems[i].entry);
+  }
+  const std::span<const Question> all(reading.bank.questions);
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    FUZZ_CHECK(all[i] == all[i]);
+    const std::size_t number = quillomere::registration_number(all[i], all);
+    FUZZ_CHECK(number <= i && all[number] == all[i]);
+    touched = touch(all[i]);
+  }
+}
+
+bool same_problems(const BankReading& a, const BankReading& b) {
+  if (a.problems.size() != b.problems.size()) return false;
+  for (std::size_t i = 0; i < a.problems.size(); ++i) {
+    if (a.problems[i].entry != b.problems[i].entry || a.problems[i].description != b.problems[i].description) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  // The first reading takes the storage that the previous input left behind; the
+  // second, made while the first is alive, a fresh one. Both must read alike.
+  const BankReading first = quillomere::read_bank_text(text);
+  check_reading(first);
+  const BankReading second = quillomere::read_bank_text(text);
+  FUZZ_CHECK(first.status == second.status && first.error_position == second.error_position);
+  FUZZ_CHECK(first.bank.questions == second.bank.questions && same_problems(first, second));
+  return 0;
+}
