@@ -11,7 +11,6 @@
 #include <charconv>
 #include <cstring>
 #include <limits>
-#include <mutex>
 #include <new>
 #include <ostream>
 #include <system_error>
@@ -30,14 +29,14 @@ namespace ondemand = simdjson::ondemand;
 using simdjson::error_code;
 using simdjson::SUCCESS;
 
-// The bytes of a bank followed by the zeroed padding that simdjson may read past them.
-// They lie in a PageBuffer, kept when the next text fits in it.
+// The bytes of a bank followed by the zeroed padding that simdjson may read past them,
+// in a PageBuffer: a large bank's bytes then cost a fraction of the page faults.
 class BankText {
  public:
   // Room for `size` bytes, which the caller fills; null when the memory cannot be had.
   char* resize(std::size_t size) {
     const std::size_t needed = size + simdjson::SIMDJSON_PADDING;
-    if (buffer_.size() < needed) buffer_ = PageBuffer(needed);
+    buffer_ = PageBuffer(needed);
     if (!buffer_.data()) return nullptr;
     buffer_.mark_used(needed);
     std::memset(buffer_.data() + size, 0, simdjson::SIMDJSON_PADDING);
@@ -61,38 +60,6 @@ struct BankStorage {
   BankText text;
   ondemand::parser parser;
 };
-
-// The storage of the last bank let go, for the next load to fill again. The program loads
-// the bank anew for every quiz, and memory already faulted in is much cheaper to use
-// than fresh pages, of which a large bank needs some tens of megabytes. Never destroyed,
-// so that a bank released while the program exits still finds it.
-struct StorageShelf {
-  std::mutex mutex;
-  std::unique_ptr<BankStorage> storage;
-};
-
-StorageShelf& storage_shelf() {
-  static auto* const shelf = new StorageShelf;
-  return *shelf;
-}
-
-void shelve_storage(BankStorage* released) {
-  std::unique_ptr<BankStorage> storage(released);
-  StorageShelf& shelf = storage_shelf();
-  const std::lock_guard lock(shelf.mutex);
-  shelf.storage.swap(storage);
-}
-
-std::shared_ptr<BankStorage> take_storage() {
-  StorageShelf& shelf = storage_shelf();
-  std::unique_ptr<BankStorage> storage;
-  {
-    const std::lock_guard lock(shelf.mutex);
-    storage = std::move(shelf.storage);
-  }
-  if (!storage) storage = std::make_unique<BankStorage>();
-  return std::shared_ptr<BankStorage>(storage.release(), shelve_storage);
-}
 
 enum class FileStatus { read, missing, unreadable };
 
@@ -403,7 +370,7 @@ std::optional<std::size_t> read_saved_position(std::string_view json_text) {
 }
 
 BankReading read_bank_text(std::string_view json_text) {
-  std::shared_ptr<BankStorage> storage = take_storage();
+  std::shared_ptr<BankStorage> storage = std::make_shared<BankStorage>();
   char* const room = storage->text.resize(json_text.size());
   if (!room) throw std::bad_alloc();
   std::ranges::copy(json_text, room);
@@ -411,7 +378,7 @@ BankReading read_bank_text(std::string_view json_text) {
 }
 
 BankReading read_bank_file(const std::filesystem::path& path) {
-  std::shared_ptr<BankStorage> storage = take_storage();
+  std::shared_ptr<BankStorage> storage = std::make_shared<BankStorage>();
   switch (read_whole_file(path, [&storage](std::size_t size) { return storage->text.resize(size); })) {
     case FileStatus::read:
       return read_bank(std::move(storage));
