@@ -378,20 +378,24 @@ BankReading read_bank_text(std::string_view json_text) {
 }
 
 BankReading read_bank_file(const std::filesystem::path& path) {
-  std::shared_ptr<BankStorage> storage = std::make_shared<BankStorage>();
-  switch (read_whole_file(path, [&storage](std::size_t size) { return storage->text.resize(size); })) {
-    case FileStatus::read:
-      return read_bank(std::move(storage));
-    case FileStatus::missing: {
-      BankReading reading;
-      reading.status = BankReading::Status::missing;
-      return reading;
-    }
-    case FileStatus::unreadable:
-      break;
-  }
   BankReading reading;
   reading.status = BankReading::Status::unreadable;
+  try {
+    std::shared_ptr<BankStorage> storage = std::make_shared<BankStorage>();
+    switch (read_whole_file(path, [&storage](std::size_t size) { return storage->text.resize(size); })) {
+      case FileStatus::read:
+        return read_bank(std::move(storage));
+      case FileStatus::missing:
+        reading.status = BankReading::Status::missing;
+        break;
+      case FileStatus::unreadable:
+        break;
+    }
+  } catch (const std::bad_alloc&) {
+    // A bank too large for this machine's memory is a file it cannot read.
+    reading = BankReading{};
+    reading.status = BankReading::Status::unreadable;
+  }
   return reading;
 }
 
