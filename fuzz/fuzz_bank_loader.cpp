@@ -74,8 +74,8 @@ bool same_problems(const BankReading& a, const BankReading& b) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  // The first reading takes the storage that the previous input left behind; the
-  // second, made while the first is alive, a fresh one. Both must read alike.
+  // Reading the same text again, while the first reading is alive, must give the same:
+  // no reading may depend on or disturb another.
   const BankReading first = quillomere::read_bank_text(text);
   check_reading(first);
   const BankReading second = quillomere::read_bank_text(text);
