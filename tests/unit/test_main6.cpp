@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -31,10 +30,10 @@ std::string bank_of(std::size_t size) {
 
 // Registration numbers in the order asked.
 std::vector<int> asked(const std::string& output) {
-  static const std::regex question_line(R"(Q\d+ \[登録番号: #(\d+)\])");
+  constexpr std::string_view mark = " [登録番号: #";
   std::vector<int> numbers;
-  for (auto it = std::sregex_iterator(output.begin(), output.end(), question_line); it != std::sregex_iterator(); ++it) {
-    numbers.push_back(std::stoi((*it)[1]));
+  for (std::size_t at = output.find(mark); at != std::string::npos; at = output.find(mark, at + 1)) {
+    numbers.push_back(std::stoi(output.substr(at + mark.size())));
   }
   return numbers;
 }
