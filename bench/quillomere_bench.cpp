@@ -24,8 +24,8 @@ using quillomere::BankReading;
 
 // Question-sized pieces, as in bench/make_bank.py: a sentence of about 100 characters,
 // four short options and a Japanese explanation of about 40 characters.
-constexpr const char* SUBJECTS[] = {"The marketing department", "Ms. Tanaka", "Our regional manager",
-                                    "The new intern", "The board of directors", "Mr. Alvarez"};
+constexpr const char* SUBJECTS[] = {"The marketing department", "Ms. Tanaka", "Our regional manager", "The new intern",
+                                    "The board of directors",   "Mr. Alvarez"};
 constexpr const char* CLAUSES[] = {"before the end of the quarter", "according to the revised schedule",
                                    "once the budget is approved", "in time for the product launch"};
 struct Frame {
@@ -35,11 +35,17 @@ struct Frame {
   const char* explanation;
 };
 constexpr Frame FRAMES[] = {
-    {"reviewed the proposal for order", "", {"careful", "carefully", "care", "caring"},
+    {"reviewed the proposal for order",
+     "",
+     {"careful", "carefully", "care", "caring"},
      "動詞 reviewed を修飾するので、副詞の carefully（注意深く）が正解です。"},
-    {"sent the report for Room", "Friday", {"by", "until", "since", "during"},
+    {"sent the report for Room",
+     "Friday",
+     {"by", "until", "since", "during"},
      "期限を表す「～までに」は by です。until は動作の継続を表します。"},
-    {"will post the results for flight", "", {"short", "shortly", "shorten", "shorts"},
+    {"will post the results for flight",
+     "",
+     {"short", "shortly", "shorten", "shorts"},
      "動詞句を修飾するのは副詞なので、shortly（まもなく）が入ります。"},
 };
 
@@ -118,8 +124,8 @@ void BM_ReadBankFile(benchmark::State& state) {
   }
   state.SetBytesProcessed(state.iterations() * bytes);
   state.SetItemsProcessed(state.iterations() * state.range(0));
-  state.counters["faults"] = benchmark::Counter(static_cast<double>(minor_faults() - faults_before),
-                                                benchmark::Counter::kAvgIterations);
+  state.counters["faults"] =
+      benchmark::Counter(static_cast<double>(minor_faults() - faults_before), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_ReadBankFile)->Arg(12)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMicrosecond);
 
@@ -151,7 +157,9 @@ constexpr Reply REPLIES[] = {
     {"underscores", "+0_0_1"},
     {"long-digits", "123456789012345678901234567890"},
     {"word", "three"},
-    {"invalid-utf8", "\xFF\xFE" "1"},
+    {"invalid-utf8",
+     "\xFF\xFE"
+     "1"},
 };
 
 void BM_ReadChoice(benchmark::State& state) {

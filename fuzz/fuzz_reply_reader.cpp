@@ -82,8 +82,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (any) FUZZ_CHECK(*any >= 1);
 
   const std::string_view trimmed = quillomere::trim_line(reply);
-  FUZZ_CHECK(trimmed.empty() || (trimmed.data() >= reply.data() &&
-                                 trimmed.data() + trimmed.size() <= reply.data() + reply.size()));
+  FUZZ_CHECK(trimmed.empty() ||
+             (trimmed.data() >= reply.data() && trimmed.data() + trimmed.size() <= reply.data() + reply.size()));
   FUZZ_CHECK(quillomere::trim_line(trimmed) == trimmed);
 
   const std::string lower = quillomere::to_lower(reply);

@@ -19,7 +19,8 @@ int main(int argc, char** argv) {
     const std::vector<std::string> problems = quillomere::bank_problems(reading, file_name);
     for (const std::string& problem : problems) std::cout << "❌ " << problem << '\n';
     if (problems.empty()) {
-      std::cout << "✅ " << file_name << ": 問題は見つかりませんでした（" << reading.bank.questions.size() << " 問）。\n";
+      std::cout << "✅ " << file_name << ": 問題は見つかりませんでした（" << reading.bank.questions.size()
+                << " 問）。\n";
     } else {
       std::cout << "❌ " << file_name << ": " << problems.size() << " 件の問題が見つかりました。\n";
       all_ready = false;

@@ -1,10 +1,9 @@
 #include "data_files.hpp"
 
 #include <fcntl.h>
+#include <simdjson.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <simdjson.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -352,9 +351,8 @@ std::optional<std::size_t> read_saved_position(std::string_view json_text) {
     ondemand::json_type type;
     if (v.type().get(type)) return std::nullopt;
     if (name == "last_index") {
-      position_token = type == ondemand::json_type::number
-                           ? std::optional(json::trim_token(v.raw_json_token()))
-                           : std::optional(std::string_view{});
+      position_token = type == ondemand::json_type::number ? std::optional(json::trim_token(v.raw_json_token()))
+                                                           : std::optional(std::string_view{});
     }
     std::string ignored;
     if (json::append_canonical(v, ignored)) return std::nullopt;

@@ -54,8 +54,8 @@ struct BankReading {
   // When loaded, the questions; when not_questions, those entries that are questions
   // (the others are the ones the problems name).
   QuestionBank bank;
-  std::vector<BankProblem> problems;             // when not_questions, in file order
-  std::optional<TextPosition> error_position;    // when not_json: where reading stopped, if known
+  std::vector<BankProblem> problems;           // when not_questions, in file order
+  std::optional<TextPosition> error_position;  // when not_json: where reading stopped, if known
 };
 
 // Reads a bank from JSON text or from a file, checking its syntax and its shape.

@@ -1,9 +1,9 @@
 // Entry point: wires the real console, an operating-system-seeded engine and Ctrl-C
 // to the main loop. Command-line arguments and the environment are not read.
+#include <unistd.h>
+
 #include <csignal>
 #include <iostream>
-
-#include <unistd.h>
 
 #include "main6.hpp"
 

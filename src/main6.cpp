@@ -35,7 +35,8 @@ CycleEnd run_continue_quiz(std::span<const Question> all_questions, Console& con
   const auto window = all_questions.subspan(last_index, next_index - last_index);
   if (run_quiz(window, all_questions, console, engine) == QuizEnd::input_ended) return input_ended(console);
   if (!save_last_index(next_index)) {
-    print_line(console, concat({"⚠️ 進捗を保存できませんでした（", LAST_INDEX_FILE.string(), "）。"}));
+    print_line(console,
+               concat({"⚠️ 進捗を保存できませんでした（", LAST_INDEX_FILE.string(), "）。"}));
   }
   return CycleEnd::next_cycle;
 }

@@ -1,7 +1,6 @@
 // The built program, driven through its standard input and output as a learner would.
-#include <signal.h>
-
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <fstream>
 #include <iterator>
@@ -110,7 +109,8 @@ TEST(Console, JudgesTheShippedBankByTheLineChosen) {
     verdicts += finished.output.substr(at, finished.output.find("\n\n", at) - at + 1);
   }
   EXPECT_EQ(verdicts, expected_explanations);
-  EXPECT_NE(finished.output.find("🎯 あなたのスコア: 5 / 5\n🌟 パーフェクト！素晴らしい英語力です！\n"), std::string::npos);
+  EXPECT_NE(finished.output.find("🎯 あなたのスコア: 5 / 5\n🌟 パーフェクト！素晴らしい英語力です！\n"),
+            std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(folder.path() / "Quillomere"));
 }
 
@@ -156,8 +156,12 @@ TEST(Console, CarriageReturnLineEndsAndInvalidBytesAreHarmless) {
   TempDir folder;
   folder.write("new_questions.json", bank_of(12));
   const Finished finished = run_program(folder.path(), "\xff\xfe\r\n1\r\n\xc0\r\n1\r\n1\r\n1\r\n1\r\nn\r\n");
-  EXPECT_NE(finished.output.find("番号で選択: ⚠️ 無効な選択です。もう一度やり直してください。\n"), std::string::npos);
-  EXPECT_NE(finished.output.find("あなたの答え（番号で入力）: ⚠️ 無効な入力です。スキップします。\n"), std::string::npos);
+  EXPECT_NE(finished.output.find(
+                "番号で選択: ⚠️ 無効な選択です。もう一度やり直してください。\n"),
+            std::string::npos);
+  EXPECT_NE(finished.output.find(
+                "あなたの答え（番号で入力）: ⚠️ 無効な入力です。スキップします。\n"),
+            std::string::npos);
   EXPECT_EQ(finished.exit_status, 0);
   EXPECT_EQ(folder.read("Quillomere/last_index.json"), R"({"last_index": 5})");
 }

@@ -11,8 +11,8 @@
 namespace quillomere::testing {
 
 struct Finished {
-  std::string output;  // everything written to standard output
-  std::string errors;  // everything written to standard error
+  std::string output;    // everything written to standard output
+  std::string errors;    // everything written to standard error
   int exit_status = -1;  // when it exited
   int signal = 0;        // when a signal ended it
 };

@@ -1,11 +1,10 @@
-#include "data_files.hpp"
-
 #include <gtest/gtest.h>
 
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "data_files.hpp"
 #include "temp_dir.hpp"
 
 namespace quillomere {
@@ -27,13 +26,14 @@ TEST_P(NotJson, IsAReadFailure) {
   EXPECT_TRUE(reading.bank.questions.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, NotJson,
-    ::testing::Values("", "  \n", "\xEF\xBB\xBF[]", "[] x", "[]]", "[1,]", "[1 2]", "[", "[{}", "{\"a\":1,}",
-                      "{\"a\" 1}", "[\"a\tb\"]", "[\"\\x\"]", "[\"\\ud800\"]", "[01]", "[1.]", "[-]", "[tru]",
-                      "[nulll]", "[NaN]", "[Infinity]", "[\"\xff\"]", "[\"\xc3\"]", "{\"a\": [1,]}", "\"a\" \"b\"",
-                      "5 5", "nul", "[" + question_json("q") + "] 1", "[" + question_json("q", R"(, "n": 1e)") + "]",
-                      std::string("[\"a\0\"]", 6)));
+INSTANTIATE_TEST_SUITE_P(Texts, NotJson,
+                         ::testing::Values("", "  \n", "\xEF\xBB\xBF[]", "[] x", "[]]", "[1,]", "[1 2]", "[", "[{}",
+                                           "{\"a\":1,}", "{\"a\" 1}", "[\"a\tb\"]", "[\"\\x\"]", "[\"\\ud800\"]",
+                                           "[01]", "[1.]", "[-]", "[tru]", "[nulll]", "[NaN]", "[Infinity]",
+                                           "[\"\xff\"]", "[\"\xc3\"]", "{\"a\": [1,]}", "\"a\" \"b\"", "5 5", "nul",
+                                           "[" + question_json("q") + "] 1",
+                                           "[" + question_json("q", R"(, "n": 1e)") + "]",
+                                           std::string("[\"a\0\"]", 6)));
 
 TEST(ReadBank, ReportsTheFirstProblemOfWellFormedBanksThatHoldNoQuestionList) {
   const std::vector<std::pair<std::string, std::string>> cases = {
@@ -61,8 +61,8 @@ TEST(ReadBank, ReportsTheFirstProblemOfWellFormedBanksThatHoldNoQuestionList) {
 }
 
 TEST(ReadBank, ReportsEveryProblemAndKeepsTheEntriesThatAreQuestions) {
-  const BankReading reading = read_bank_text("[" + question_json("good") + R"(, 1, {"options": 2}, )" +
-                                             question_json("also good") + "]");
+  const BankReading reading =
+      read_bank_text("[" + question_json("good") + R"(, 1, {"options": 2}, )" + question_json("also good") + "]");
   ASSERT_EQ(reading.status, Status::not_questions);
   std::vector<std::string> descriptions;
   for (const BankProblem& problem : reading.problems) descriptions.push_back(problem.description);
@@ -79,12 +79,9 @@ TEST(ReadBank, ReportsEveryProblemAndKeepsTheEntriesThatAreQuestions) {
 
 TEST(ReadBank, TellsWhereTheTextStopsBeingJson) {
   const std::vector<std::pair<std::string, TextPosition>> cases = {
-      {"[1,\n 2,\n  ]", {3, 3}},
-      {"[\"ok\",\n\"caf\u00e9\", x]", {2, 9}},
-      {"[\n\"a\tb\"]", {2, 3}},
-      {"[\"\u3042\xff\"]", {1, 4}},
-      {"[\n\"open", {2, 1}},
-      {"\xEF\xBB\xBF[]", {1, 1}},
+      {"[1,\n 2,\n  ]", {3, 3}}, {"[\"ok\",\n\"caf\u00e9\", x]", {2, 9}},
+      {"[\n\"a\tb\"]", {2, 3}},  {"[\"\u3042\xff\"]", {1, 4}},
+      {"[\n\"open", {2, 1}},     {"\xEF\xBB\xBF[]", {1, 1}},
   };
   for (const auto& [text, position] : cases) {
     const BankReading reading = read_bank_text(text);
@@ -148,7 +145,8 @@ TEST(ReadBank, FurtherMembersTakePartInEqualityByValue) {
   };
   for (const auto& [cases, expect_equal] : {std::pair{&equal, true}, std::pair{&different, false}}) {
     for (const auto& [left, right] : *cases) {
-      const BankReading reading = read_bank_text("[" + question_json("q", left) + "," + question_json("q", right) + "]");
+      const BankReading reading =
+          read_bank_text("[" + question_json("q", left) + "," + question_json("q", right) + "]");
       ASSERT_EQ(reading.status, Status::loaded) << left << " / " << right;
       EXPECT_EQ(reading.bank.questions[0] == reading.bank.questions[1], expect_equal) << left << " / " << right;
     }
@@ -182,9 +180,7 @@ TEST_F(LoadQuestions, ReadsTheBankFromTheWorkingDirectory) {
   EXPECT_EQ(load(2), "");
 }
 
-TEST_F(LoadQuestions, NamesAMissingFile) {
-  EXPECT_EQ(load(0), "❌ new_questions.json が見つかりません。\n");
-}
+TEST_F(LoadQuestions, NamesAMissingFile) { EXPECT_EQ(load(0), "❌ new_questions.json が見つかりません。\n"); }
 
 TEST_F(LoadQuestions, ReportsEveryUnreadableFileAsAReadFailure) {
   for (const std::string content : {"", "\xEF\xBB\xBF[]", "[\"\xff\"]", "[1,]"}) {
@@ -221,24 +217,25 @@ TEST_P(SavedPosition, IsANonNegativeWholeNumberUnderLastIndex) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, SavedPosition,
-    ::testing::Values(PositionCase{R"({"last_index": 7})", 7}, PositionCase{R"({"x": [1, {}], "last_index": 7})", 7},
-                      PositionCase{R"({"last_index": 3, "last_index": 7})", 7},
-                      PositionCase{R"({"last_index": "a", "last_index": 7})", 7},
-                      PositionCase{" \n{ \"last_index\" :\t120 }\r\n", 120}, PositionCase{R"({"last_index": 0})", 0},
-                      PositionCase{R"({"last_index": 18446744073709551615})", 18446744073709551615u},
-                      PositionCase{R"({"last_index": 18446744073709551616})", std::nullopt},
-                      PositionCase{R"({"last_index": 7, "last_index": 5.0})", std::nullopt},
-                      PositionCase{R"({"last_index": -1})", std::nullopt}, PositionCase{R"({"last_index": -0})", std::nullopt},
-                      PositionCase{R"({"last_index": 5.0})", std::nullopt}, PositionCase{R"({"last_index": 1e2})", std::nullopt},
-                      PositionCase{R"({"last_index": "5"})", std::nullopt}, PositionCase{R"({"last_index": true})", std::nullopt},
-                      PositionCase{R"({"last_index": null})", std::nullopt}, PositionCase{R"({"last_index": [5]})", std::nullopt},
-                      PositionCase{R"({"last_index": {}})", std::nullopt}, PositionCase{"{}", std::nullopt},
-                      PositionCase{"[5]", std::nullopt}, PositionCase{"5", std::nullopt}, PositionCase{"", std::nullopt},
-                      PositionCase{"\xEF\xBB\xBF{\"last_index\": 7}", std::nullopt},
-                      PositionCase{R"({"last_index": 7} x)", std::nullopt}, PositionCase{R"({"last_index": 7}})", std::nullopt},
-                      PositionCase{R"({"last_index": 7, "x": tru})", std::nullopt},
-                      PositionCase{R"({"last_index": 07})", std::nullopt},
-                      PositionCase{"{\"last_index\": 7, \"x\": \"\xff\"}", std::nullopt}));
+    ::testing::Values(
+        PositionCase{R"({"last_index": 7})", 7}, PositionCase{R"({"x": [1, {}], "last_index": 7})", 7},
+        PositionCase{R"({"last_index": 3, "last_index": 7})", 7},
+        PositionCase{R"({"last_index": "a", "last_index": 7})", 7},
+        PositionCase{" \n{ \"last_index\" :\t120 }\r\n", 120}, PositionCase{R"({"last_index": 0})", 0},
+        PositionCase{R"({"last_index": 18446744073709551615})", 18446744073709551615u},
+        PositionCase{R"({"last_index": 18446744073709551616})", std::nullopt},
+        PositionCase{R"({"last_index": 7, "last_index": 5.0})", std::nullopt},
+        PositionCase{R"({"last_index": -1})", std::nullopt}, PositionCase{R"({"last_index": -0})", std::nullopt},
+        PositionCase{R"({"last_index": 5.0})", std::nullopt}, PositionCase{R"({"last_index": 1e2})", std::nullopt},
+        PositionCase{R"({"last_index": "5"})", std::nullopt}, PositionCase{R"({"last_index": true})", std::nullopt},
+        PositionCase{R"({"last_index": null})", std::nullopt}, PositionCase{R"({"last_index": [5]})", std::nullopt},
+        PositionCase{R"({"last_index": {}})", std::nullopt}, PositionCase{"{}", std::nullopt},
+        PositionCase{"[5]", std::nullopt}, PositionCase{"5", std::nullopt}, PositionCase{"", std::nullopt},
+        PositionCase{"\xEF\xBB\xBF{\"last_index\": 7}", std::nullopt},
+        PositionCase{R"({"last_index": 7} x)", std::nullopt}, PositionCase{R"({"last_index": 7}})", std::nullopt},
+        PositionCase{R"({"last_index": 7, "x": tru})", std::nullopt},
+        PositionCase{R"({"last_index": 07})", std::nullopt},
+        PositionCase{"{\"last_index\": 7, \"x\": \"\xff\"}", std::nullopt}));
 
 class ProgressFile : public ::testing::Test {
  protected:

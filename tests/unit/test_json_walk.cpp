@@ -1,9 +1,9 @@
-#include "json_walk.hpp"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "json_walk.hpp"
 
 namespace quillomere::json {
 namespace {

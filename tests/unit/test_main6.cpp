@@ -1,5 +1,3 @@
-#include "main6.hpp"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +7,7 @@
 #include <vector>
 
 #include "data_files.hpp"
+#include "main6.hpp"
 #include "temp_dir.hpp"
 
 namespace quillomere {
@@ -87,9 +86,9 @@ TEST_F(MainLoop, ContinueModeFollowsABankThatGrewOrShrank) {
     std::vector<int> asked;
     std::size_t next_position;
   };
-  for (const Case& c : {Case{20, 12, {12, 13, 14, 15, 16}, 17}, Case{8, 10, {0, 1, 2, 3, 4}, 5},
-                        Case{8, 8, {0, 1, 2, 3, 4}, 5}, Case{12, 11, {11}, 12}, Case{3, 0, {0, 1, 2}, 3},
-                        Case{3, 3, {0, 1, 2}, 3}}) {
+  for (const Case& c :
+       {Case{20, 12, {12, 13, 14, 15, 16}, 17}, Case{8, 10, {0, 1, 2, 3, 4}, 5}, Case{8, 8, {0, 1, 2, 3, 4}, 5},
+        Case{12, 11, {11}, 12}, Case{3, 0, {0, 1, 2}, 3}, Case{3, 3, {0, 1, 2}, 3}}) {
     folder.write("new_questions.json", bank_of(c.bank_size));
     save(c.saved_position);
     EXPECT_EQ(asked(run_continue(c.asked.size())), c.asked) << c.bank_size << " / " << c.saved_position;
@@ -122,7 +121,9 @@ TEST_F(MainLoop, RandomModeAsksDistinctQuestionsAndNeverTouchesTheProgressFile) 
 
 TEST_F(MainLoop, OnlyATrimmedOneOrTwoChoosesAMode) {
   folder.write("new_questions.json", bank_of(20));
-  for (const std::string choice : {" 1\t", "\u30001\u3000", "\x1c" "1"}) {
+  for (const std::string choice : {" 1\t", "\u30001\u3000",
+                                   "\x1c"
+                                   "1"}) {
     EXPECT_EQ(asked(run(choice + "\n1\n1\n1\n1\n1\nn\n")).size(), 5u) << choice;
   }
   const std::string output = run("\uFF11\n01\n1.\n\nx\n");
@@ -184,14 +185,17 @@ TEST_F(MainLoop, ReadsTheBankAfreshInEveryCycle) {
   Console console{in, out};
   RandomEngine engine(5);
   EXPECT_EQ(run_main_loop(console, engine), 0);
-  EXPECT_TRUE(out.str().ends_with("⚠️ 無効な選択です。もう一度やり直してください。\n❌ new_questions.json が見つかりません。\n"));
+  EXPECT_TRUE(
+      out.str().ends_with("⚠️ 無効な選択です。もう一度やり直してください。\n❌ new_questions.json "
+                          "が見つかりません。\n"));
 }
 
 TEST_F(MainLoop, SaysSoWhenThePositionCouldNotBeSaved) {
   folder.write("new_questions.json", bank_of(12));
   folder.write("Quillomere", "a plain file");
   const std::string output = run_continue(5);
-  EXPECT_NE(output.find("素晴らしい英語力です！\n⚠️ 進捗を保存できませんでした（Quillomere/last_index.json）。\n\n🔄"),
+  EXPECT_NE(output.find("素晴らしい英語力です！\n⚠️ "
+                        "進捗を保存できませんでした（Quillomere/last_index.json）。\n\n🔄"),
             std::string::npos)
       << output;
   EXPECT_EQ(folder.read("Quillomere"), "a plain file");

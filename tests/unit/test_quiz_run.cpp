@@ -1,11 +1,11 @@
-#include "quiz_run.hpp"
-
 #include <gtest/gtest.h>
 
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "quiz_run.hpp"
 
 namespace quillomere {
 namespace {
@@ -91,8 +91,10 @@ TEST(RunQuiz, SkipsRepliesThatNameNoListedChoice) {
   const std::vector<Question> bank = {make_question("Q", {"a", "b", "c", "d"}, "a")};
   for (const char* reply : {"0", "-1", "5", "", "1.0", "one", "1 2", "\xff"}) {
     const Quiz quiz = play(bank, bank, std::string(reply) + "\n");
-    EXPECT_NE(quiz.output.find("あなたの答え（番号で入力）: ⚠️ 無効な入力です。スキップします。\n\n🎯"),
-              std::string::npos)
+    EXPECT_NE(
+        quiz.output.find(
+            "あなたの答え（番号で入力）: ⚠️ 無効な入力です。スキップします。\n\n🎯"),
+        std::string::npos)
         << reply;
     EXPECT_EQ(quiz.output.find("📘"), std::string::npos) << reply;
   }
@@ -112,7 +114,8 @@ TEST(RunQuiz, JudgesByExactTextAgainstTheStoredAnswer) {
   }
   // No options at all: the question is skipped.
   const std::vector<Question> empty = {make_question("Q", {}, "a")};
-  EXPECT_NE(play(empty, empty, "1\n").output.find("⚠️ 無効な入力です。スキップします。"), std::string::npos);
+  EXPECT_NE(play(empty, empty, "1\n").output.find("⚠️ 無効な入力です。スキップします。"),
+            std::string::npos);
 }
 
 TEST(RunQuiz, IdenticalEntriesShowTheFirstOnesRegistrationNumber) {

@@ -1,11 +1,11 @@
-#include "random.hpp"
-
 #include <gtest/gtest.h>
 
 #include <map>
 #include <numeric>
 #include <set>
 #include <vector>
+
+#include "random.hpp"
 
 namespace quillomere {
 namespace {
