@@ -191,7 +191,7 @@ error_code read_entry(ondemand::value entry, std::size_t number, BankReading& re
   FieldState options = FieldState::absent;
   FieldState answer = FieldState::absent;
   FieldState explanation = FieldState::absent;
-  std::vector<std::pair<std::string, std::string>> others;
+  json::Members others;
   for (auto field_result : object) {
     ondemand::field field;
     if (const error_code error = std::move(field_result).get(field)) return error;
@@ -229,12 +229,7 @@ error_code read_entry(ondemand::value entry, std::size_t number, BankReading& re
   }
   if (!reading.problems.empty() && reading.problems.back().entry == number) return SUCCESS;
 
-  std::ranges::stable_sort(others, {}, &std::pair<std::string, std::string>::first);
-  for (std::size_t i = 0; i < others.size(); ++i) {
-    if (i + 1 < others.size() && others[i + 1].first == others[i].first) continue;
-    json::append_canonical_string(others[i].first, question.other_members);
-    question.other_members += others[i].second;
-  }
+  json::append_canonical_members(others, question.other_members);
   reading.bank.questions.push_back(std::move(question));
   return SUCCESS;
 }
@@ -346,7 +341,7 @@ std::optional<std::size_t> read_saved_position(std::string_view json_text) {
   for (auto field_result : object) {
     ondemand::field field;
     std::string_view name;
-    if (std::move(field_result).get(field) || field.unescaped_key().get(name)) return std::nullopt;
+    if (std::move(field_result).get(field) || json::member_name(field, name)) return std::nullopt;
     ondemand::value v = field.value();
     ondemand::json_type type;
     if (v.type().get(type)) return std::nullopt;
@@ -429,13 +424,14 @@ bool ensure_data_folder() {
 
 std::size_t load_last_index() {
   if (!ensure_data_folder()) return 0;
-  simdjson::padded_string text;
+  // A plain string: read_saved_position makes the padded copy that simdjson reads.
+  std::string text;
   const auto make_room = [&text](std::size_t size) {
-    text = simdjson::padded_string(size);
+    text.resize(size);
     return text.data();
   };
   if (read_whole_file(LAST_INDEX_FILE, make_room) != FileStatus::read) return 0;
-  return read_saved_position(std::string_view(text)).value_or(0);
+  return read_saved_position(text).value_or(0);
 }
 
 bool save_last_index(std::size_t index) {

@@ -19,6 +19,13 @@ std::size_t count_digits(std::string_view s, std::size_t from) {
   return i - from;
 }
 
+void append_canonical_string(std::string_view text, std::string& out) {
+  out += 's';
+  out += std::to_string(text.size());
+  out += ':';
+  out += text;
+}
+
 // Adds a small signed delta to a decimal magnitude that is larger than |delta|.
 std::string add_to_decimal(std::string_view magnitude, std::int64_t delta) {
   std::string digits(magnitude);
@@ -59,24 +66,18 @@ error_code append_canonical_array(ondemand::array array, std::string& out) {
 }
 
 error_code append_canonical_object(ondemand::object object, std::string& out) {
-  std::vector<std::pair<std::string, std::string>> members;
+  Members members;
   for (auto field_result : object) {
     ondemand::field field;
     if (const error_code error = std::move(field_result).get(field)) return error;
     std::string_view name;
-    if (const error_code error = field.unescaped_key().get(name)) return error;
+    if (const error_code error = member_name(field, name)) return error;
     std::string encoded;
     if (const error_code error = append_canonical(field.value(), encoded)) return error;
     members.emplace_back(std::string(name), std::move(encoded));
   }
-  std::ranges::stable_sort(members, {}, &std::pair<std::string, std::string>::first);
   out += '{';
-  for (std::size_t i = 0; i < members.size(); ++i) {
-    const bool overridden_later = i + 1 < members.size() && members[i + 1].first == members[i].first;
-    if (overridden_later) continue;
-    append_canonical_string(members[i].first, out);
-    out += members[i].second;
-  }
+  append_canonical_members(members, out);
   out += '}';
   return SUCCESS;
 }
@@ -146,11 +147,14 @@ error_code member_name(ondemand::field& field, std::string_view& out) {
   return field.unescaped_key().get(out);
 }
 
-void append_canonical_string(std::string_view text, std::string& out) {
-  out += 's';
-  out += std::to_string(text.size());
-  out += ':';
-  out += text;
+void append_canonical_members(Members& members, std::string& out) {
+  std::ranges::stable_sort(members, {}, &std::pair<std::string, std::string>::first);
+  for (std::size_t i = 0; i < members.size(); ++i) {
+    const bool overridden_later = i + 1 < members.size() && members[i + 1].first == members[i].first;
+    if (overridden_later) continue;
+    append_canonical_string(members[i].first, out);
+    out += members[i].second;
+  }
 }
 
 error_code append_canonical(value v, std::string& out) {

@@ -11,6 +11,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace quillomere::json {
 
@@ -37,7 +39,11 @@ error_code member_name(simdjson::ondemand::field& field, std::string_view& out);
 // by value, object members sorted by name with the later of duplicate names kept.
 error_code append_canonical(value v, std::string& out);
 
-// Appends the encoding of one object member name as append_canonical writes strings.
-void append_canonical_string(std::string_view text, std::string& out);
+// Object members as names with their encoded values, in the order read.
+using Members = std::vector<std::pair<std::string, std::string>>;
+
+// Appends the members as append_canonical encodes an object's content: sorted by name,
+// the later of duplicate names kept. Sorts `members` in place.
+void append_canonical_members(Members& members, std::string& out);
 
 }  // namespace quillomere::json
