@@ -50,6 +50,8 @@ std::vector<std::string> bank_problems(const BankReading& reading, const std::st
       return {file_name + " が見つかりません。"};
     case Status::unreadable:
       return {file_name + " を読み込めません（ファイルではないか、読み取りの権限がありません）。"};
+    case Status::too_large:
+      return {file_name + " は大きすぎて読み込めません（4 GiB 未満にしてください）。"};
     case Status::not_json: {
       std::string problem = file_name + " は JSON として正しくありません";
       if (reading.error_position) {

@@ -4,15 +4,46 @@
 #include <ostream>
 
 namespace quillomere {
+namespace {
+
+// Reads up to the next "\n" or the end of the input, keeping at most MAX_REPLY_BYTES plus
+// one byte for a "\r" before the line end.
+Reply read_bounded_line(std::istream& in) {
+  Reply reply;
+  std::streambuf* const buffer = in.rdbuf();
+  constexpr std::size_t kept_bytes = MAX_REPLY_BYTES + 1;
+  bool any = false;
+  for (;;) {
+    const int c = buffer ? buffer->sbumpc() : std::char_traits<char>::eof();
+    if (c == std::char_traits<char>::eof()) {
+      in.setstate(std::ios::eofbit);
+      if (!any) reply.kind = Reply::Kind::input_ended;
+      break;
+    }
+    any = true;
+    if (c == '\n') break;
+    if (reply.text.size() < kept_bytes) {
+      reply.text += static_cast<char>(c);
+    } else {
+      reply.kind = Reply::Kind::too_long;
+    }
+  }
+  if (!reply.text.empty() && reply.text.back() == '\r') reply.text.pop_back();
+  if (reply.text.size() > MAX_REPLY_BYTES) reply.kind = Reply::Kind::too_long;
+  if (reply.kind != Reply::Kind::line) reply.text.clear();
+  return reply;
+}
+
+}  // namespace
 
 void print_line(Console& console, std::string_view text) { console.out << text << '\n'; }
 
-std::optional<std::string> prompt_line(Console& console, std::string_view prompt) {
-  console.out << prompt << std::flush;
-  std::string line;
-  if (!std::getline(console.in, line)) return std::nullopt;
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  return line;
+bool output_flushed(Console& console) { return static_cast<bool>(console.out.flush()); }
+
+Reply prompt_line(Console& console, std::string_view prompt) {
+  console.out << prompt;
+  if (!output_flushed(console)) return {Reply::Kind::output_failed, {}};
+  return read_bounded_line(console.in);
 }
 
 }  // namespace quillomere

@@ -1,8 +1,8 @@
 // The learner's console: lines out, prompted lines in.
 #pragma once
 
+#include <cstddef>
 #include <iosfwd>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,11 +13,29 @@ struct Console {
   std::ostream& out;
 };
 
+// No reply to the program's prompts comes near this; longer lines are not kept whole,
+// so that memory stays flat whatever the input holds.
+inline constexpr std::size_t MAX_REPLY_BYTES = 4096;
+
+// What a prompt got back.
+struct Reply {
+  enum class Kind {
+    line,            // `text` holds the line without its "\n" or "\r\n"
+    too_long,        // the line was longer than MAX_REPLY_BYTES: read to its end, `text` left empty
+    input_ended,     // the input ended before a line began
+    output_failed,   // the prompt could not be written: the console is gone
+  };
+  Kind kind = Kind::line;
+  std::string text;  // empty unless kind is line, so that nothing else is taken for a valid reply
+};
+
 // Writes the text and a line end.
 void print_line(Console& console, std::string_view text);
 
-// Writes the prompt without a line end, flushes it, and reads one line without its
-// "\n" or "\r\n". Gives nothing back when the input has ended.
-std::optional<std::string> prompt_line(Console& console, std::string_view prompt);
+// Writes the prompt without a line end, flushes it, and reads one line.
+Reply prompt_line(Console& console, std::string_view prompt);
+
+// Flushes what was printed; false once the output can no longer be written.
+bool output_flushed(Console& console);
 
 }  // namespace quillomere

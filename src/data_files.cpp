@@ -1,12 +1,8 @@
 #include "data_files.hpp"
 
-#include <fcntl.h>
 #include <simdjson.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <limits>
@@ -15,7 +11,7 @@
 #include <system_error>
 #include <utility>
 
-#include "atomic_file.hpp"
+#include "file_io.hpp"
 #include "json_walk.hpp"
 #include "package_path.hpp"
 #include "page_buffer.hpp"
@@ -60,31 +56,12 @@ struct BankStorage {
   ondemand::parser parser;
 };
 
-enum class FileStatus { read, missing, unreadable };
+// The most that the parser can take; a larger bank is refused before it is read.
+constexpr std::size_t MAX_BANK_BYTES = simdjson::SIMDJSON_MAXSIZE_BYTES;
 
-// Reads a whole regular file into the room that make_room(size) gives; anything else
-// that exists (a folder, a pipe) is unreadable.
-template <typename MakeRoom>
-FileStatus read_whole_file(const std::filesystem::path& path, MakeRoom make_room) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? FileStatus::missing : FileStatus::unreadable;
-  FileStatus status = FileStatus::unreadable;
-  struct stat info {};
-  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
-    const auto size = static_cast<std::size_t>(info.st_size);
-    char* const buffer = make_room(size);
-    std::size_t filled = 0;
-    while (buffer && filled < size) {
-      const ssize_t got = ::read(fd, buffer + filled, size - filled);
-      if (got < 0 && errno == EINTR) continue;
-      if (got <= 0) break;
-      filled += static_cast<std::size_t>(got);
-    }
-    if (buffer && filled == size) status = FileStatus::read;
-  }
-  ::close(fd);
-  return status;
-}
+// A progress file as written is under 40 bytes; anything much longer holds no position
+// and is not worth reading.
+constexpr std::size_t MAX_PROGRESS_BYTES = 4096;
 
 bool starts_with_byte_order_mark(std::string_view text) { return text.starts_with("\xEF\xBB\xBF"); }
 
@@ -363,6 +340,11 @@ std::optional<std::size_t> read_saved_position(std::string_view json_text) {
 }
 
 BankReading read_bank_text(std::string_view json_text) {
+  if (json_text.size() > MAX_BANK_BYTES) {
+    BankReading reading;
+    reading.status = BankReading::Status::too_large;
+    return reading;
+  }
   std::shared_ptr<BankStorage> storage = std::make_shared<BankStorage>();
   char* const room = storage->text.resize(json_text.size());
   if (!room) throw std::bad_alloc();
@@ -375,13 +357,17 @@ BankReading read_bank_file(const std::filesystem::path& path) {
   reading.status = BankReading::Status::unreadable;
   try {
     std::shared_ptr<BankStorage> storage = std::make_shared<BankStorage>();
-    switch (read_whole_file(path, [&storage](std::size_t size) { return storage->text.resize(size); })) {
-      case FileStatus::read:
+    const auto make_room = [&storage](std::size_t size) { return storage->text.resize(size); };
+    switch (read_whole_file(path, MAX_BANK_BYTES, make_room)) {
+      case ReadStatus::read:
         return read_bank(std::move(storage));
-      case FileStatus::missing:
+      case ReadStatus::missing:
         reading.status = BankReading::Status::missing;
         break;
-      case FileStatus::unreadable:
+      case ReadStatus::too_large:
+        reading.status = BankReading::Status::too_large;
+        break;
+      case ReadStatus::unreadable:
         break;
     }
   } catch (const std::bad_alloc&) {
@@ -408,6 +394,7 @@ QuestionBank load_questions_from_package(std::string_view filename, std::ostream
       out << "❌ " << reading.problems.front().description << '\n';
       break;
     case BankReading::Status::unreadable:
+    case BankReading::Status::too_large:
     case BankReading::Status::not_json:
       out << "❌ " << filename << " の読み込みに失敗しました。\n";
       break;
@@ -422,16 +409,24 @@ bool ensure_data_folder() {
   return !error;
 }
 
-std::size_t load_last_index() {
-  if (!ensure_data_folder()) return 0;
+SavedPosition load_last_index() {
+  if (!ensure_data_folder()) return {};
   // A plain string: read_saved_position makes the padded copy that simdjson reads.
   std::string text;
   const auto make_room = [&text](std::size_t size) {
     text.resize(size);
     return text.data();
   };
-  if (read_whole_file(LAST_INDEX_FILE, make_room) != FileStatus::read) return 0;
-  return read_saved_position(text).value_or(0);
+  switch (read_whole_file(LAST_INDEX_FILE, MAX_PROGRESS_BYTES, make_room)) {
+    case ReadStatus::read:
+      return {read_saved_position(text).value_or(0), true};
+    case ReadStatus::unreadable:
+      return {0, false};
+    case ReadStatus::missing:
+    case ReadStatus::too_large:
+      break;
+  }
+  return {};
 }
 
 bool save_last_index(std::size_t index) {

@@ -49,7 +49,7 @@ struct TextPosition {
 };
 
 struct BankReading {
-  enum class Status { loaded, missing, unreadable, not_json, not_questions };
+  enum class Status { loaded, missing, unreadable, too_large, not_json, not_questions };
   Status status = Status::loaded;
   // When loaded, the questions; when not_questions, those entries that are questions
   // (the others are the ones the problems name).
@@ -73,8 +73,17 @@ bool ensure_data_folder();
 // non-negative whole number of the position type.
 std::optional<std::size_t> read_saved_position(std::string_view json_text);
 
-// The saved position; 0 when none can be read or it is not a non-negative whole number.
-std::size_t load_last_index();
+// What the progress file gave.
+struct SavedPosition {
+  // 0 when none can be read or it is not a non-negative whole number.
+  std::size_t index = 0;
+  // False when a progress file exists that could not be read (no permission, an I/O
+  // error, no plain file): a save would replace a position that may still be in it.
+  bool replaceable = true;
+  bool operator==(const SavedPosition&) const = default;
+};
+
+SavedPosition load_last_index();
 
 // Replaces the progress file atomically; false when the position could not be stored.
 bool save_last_index(std::size_t index);

@@ -54,18 +54,20 @@ std::string exponent_text(bool written_negative, std::string_view written_digits
   return written_negative ? "-" + magnitude : magnitude;
 }
 
-error_code append_canonical_array(ondemand::array array, std::string& out) {
+error_code append_canonical_at(value v, std::string& out, std::size_t depth);
+
+error_code append_canonical_array(ondemand::array array, std::string& out, std::size_t depth) {
   out += '[';
   for (auto element : array) {
     value v;
     if (const error_code error = element.get(v)) return error;
-    if (const error_code error = append_canonical(v, out)) return error;
+    if (const error_code error = append_canonical_at(v, out, depth + 1)) return error;
   }
   out += ']';
   return SUCCESS;
 }
 
-error_code append_canonical_object(ondemand::object object, std::string& out) {
+error_code append_canonical_object(ondemand::object object, std::string& out, std::size_t depth) {
   Members members;
   for (auto field_result : object) {
     ondemand::field field;
@@ -73,13 +75,60 @@ error_code append_canonical_object(ondemand::object object, std::string& out) {
     std::string_view name;
     if (const error_code error = member_name(field, name)) return error;
     std::string encoded;
-    if (const error_code error = append_canonical(field.value(), encoded)) return error;
+    if (const error_code error = append_canonical_at(field.value(), encoded, depth + 1)) return error;
     members.emplace_back(std::string(name), std::move(encoded));
   }
   out += '{';
   append_canonical_members(members, out);
   out += '}';
   return SUCCESS;
+}
+
+error_code append_canonical_at(value v, std::string& out, std::size_t depth) {
+  ondemand::json_type type;
+  if (const error_code error = v.type().get(type)) return error;
+  switch (type) {
+    case ondemand::json_type::array: {
+      if (depth > MAX_DEPTH) return simdjson::DEPTH_ERROR;
+      ondemand::array array;
+      if (const error_code error = v.get_array().get(array)) return error;
+      return append_canonical_array(array, out, depth);
+    }
+    case ondemand::json_type::object: {
+      if (depth > MAX_DEPTH) return simdjson::DEPTH_ERROR;
+      ondemand::object object;
+      if (const error_code error = v.get_object().get(object)) return error;
+      return append_canonical_object(object, out, depth);
+    }
+    case ondemand::json_type::number: {
+      const std::optional<std::string> number = canonical_number(trim_token(v.raw_json_token()));
+      if (!number) return simdjson::NUMBER_ERROR;
+      out += '#';
+      out += *number;
+      out += ';';
+      return SUCCESS;
+    }
+    case ondemand::json_type::string: {
+      std::string_view text;
+      if (const error_code error = string_content(v, text)) return error;
+      append_canonical_string(text, out);
+      return SUCCESS;
+    }
+    case ondemand::json_type::boolean: {
+      bool flag = false;
+      if (const error_code error = v.get_bool().get(flag)) return error;
+      out += flag ? 't' : 'f';
+      return SUCCESS;
+    }
+    case ondemand::json_type::null: {
+      bool is_null = false;
+      if (const error_code error = v.is_null().get(is_null)) return error;
+      if (!is_null) return simdjson::N_ATOM_ERROR;
+      out += 'n';
+      return SUCCESS;
+    }
+  }
+  return simdjson::TAPE_ERROR;
 }
 
 }  // namespace
@@ -157,49 +206,6 @@ void append_canonical_members(Members& members, std::string& out) {
   }
 }
 
-error_code append_canonical(value v, std::string& out) {
-  ondemand::json_type type;
-  if (const error_code error = v.type().get(type)) return error;
-  switch (type) {
-    case ondemand::json_type::array: {
-      ondemand::array array;
-      if (const error_code error = v.get_array().get(array)) return error;
-      return append_canonical_array(array, out);
-    }
-    case ondemand::json_type::object: {
-      ondemand::object object;
-      if (const error_code error = v.get_object().get(object)) return error;
-      return append_canonical_object(object, out);
-    }
-    case ondemand::json_type::number: {
-      const std::optional<std::string> number = canonical_number(trim_token(v.raw_json_token()));
-      if (!number) return simdjson::NUMBER_ERROR;
-      out += '#';
-      out += *number;
-      out += ';';
-      return SUCCESS;
-    }
-    case ondemand::json_type::string: {
-      std::string_view text;
-      if (const error_code error = string_content(v, text)) return error;
-      append_canonical_string(text, out);
-      return SUCCESS;
-    }
-    case ondemand::json_type::boolean: {
-      bool flag = false;
-      if (const error_code error = v.get_bool().get(flag)) return error;
-      out += flag ? 't' : 'f';
-      return SUCCESS;
-    }
-    case ondemand::json_type::null: {
-      bool is_null = false;
-      if (const error_code error = v.is_null().get(is_null)) return error;
-      if (!is_null) return simdjson::N_ATOM_ERROR;
-      out += 'n';
-      return SUCCESS;
-    }
-  }
-  return simdjson::TAPE_ERROR;
-}
+error_code append_canonical(value v, std::string& out) { return append_canonical_at(v, out, 1); }
 
 }  // namespace quillomere::json

@@ -35,6 +35,11 @@ error_code string_content(value v, std::string_view& out);
 // when the name has no escapes, which spares the parser's string buffer those pages.
 error_code member_name(simdjson::ondemand::field& field, std::string_view& out);
 
+// The deepest nesting of arrays and objects that is read, counting the value itself as
+// level 1; deeper values are a DEPTH_ERROR. It bounds the encoder's recursion, which a
+// file would otherwise decide.
+inline constexpr std::size_t MAX_DEPTH = simdjson::DEFAULT_MAX_DEPTH;
+
 // Appends the canonical encoding of the value: strings as their decoded bytes, numbers
 // by value, object members sorted by name with the later of duplicate names kept.
 error_code append_canonical(value v, std::string& out);

@@ -25,5 +25,8 @@ int main() {
   std::signal(SIGINT, take_leave_on_interrupt);
   quillomere::RandomEngine engine = quillomere::make_random_engine();
   quillomere::Console console{std::cin, std::cout};
-  return quillomere::run_main_loop(console, engine);
+  if (quillomere::run_main_loop(console, engine) == quillomere::LoopEnd::orderly) return 0;
+  // Not an orderly end: the learner could not see the quiz any more.
+  std::cerr << "❌ 標準出力に書き込めないため終了します。\n";
+  return 1;
 }

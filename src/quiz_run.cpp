@@ -1,6 +1,7 @@
 #include "quiz_run.hpp"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,9 +33,10 @@ QuizEnd run_quiz(std::span<const Question> questions, std::span<const Question> 
     for (std::size_t k = 1; const std::string_view option : shuffled_options) {
       print_line(console, concat({"  ", std::to_string(k++), ". ", option}));
     }
-    const std::optional<std::string> user_input = prompt_line(console, "あなたの答え（番号で入力）: ");
-    if (!user_input) return QuizEnd::input_ended;
-    const std::optional<std::size_t> choice = read_choice(*user_input, shuffled_options.size());
+    const Reply user_input = prompt_line(console, "あなたの答え（番号で入力）: ");
+    if (user_input.kind == Reply::Kind::input_ended) return QuizEnd::input_ended;
+    if (user_input.kind == Reply::Kind::output_failed) return QuizEnd::output_failed;
+    const std::optional<std::size_t> choice = read_choice(user_input.text, shuffled_options.size());
     if (!choice) {
       print_line(console, concat({INVALID_REPLY_WARNING, "\n"}));
       continue;
@@ -49,7 +51,7 @@ QuizEnd run_quiz(std::span<const Question> questions, std::span<const Question> 
   }
   print_line(console, concat({"🎯 あなたのスコア: ", std::to_string(score), " / ", std::to_string(questions.size())}));
   print_line(console, closing_message(score, questions.size()));
-  return QuizEnd::finished;
+  return output_flushed(console) ? QuizEnd::finished : QuizEnd::output_failed;
 }
 
 }  // namespace quillomere

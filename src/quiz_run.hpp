@@ -13,7 +13,7 @@ namespace quillomere {
 
 inline constexpr std::string_view INVALID_REPLY_WARNING = "⚠️ 無効な入力です。スキップします。";
 
-enum class QuizEnd { finished, input_ended };
+enum class QuizEnd { finished, input_ended, output_failed };
 
 // The position of the first entry of the bank equal to `question`; the bank's size
 // when there is none.
@@ -24,7 +24,8 @@ std::string_view closing_message(std::size_t score, std::size_t count);
 
 // Asks every question of `questions`, an entry of `all_questions` each, and ends with
 // the score and the closing message; neither list is changed. Stops early, with
-// nothing more printed, when the input ends.
+// nothing more printed, when the input ends or the output can no longer be written;
+// `finished` means that everything printed has reached the output.
 QuizEnd run_quiz(std::span<const Question> questions, std::span<const Question> all_questions, Console& console,
                  RandomEngine& engine);
 

@@ -5,6 +5,7 @@
 #include <unicode/unistr.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 
@@ -19,14 +20,24 @@ struct Decoded {
   std::size_t next;
 };
 
+// ICU counts in int32_t, so it only ever sees the few bytes that one code point can take:
+// offsets into texts of any size stay size_t.
+constexpr std::size_t MAX_SEQUENCE_BYTES = 4;
+
 Decoded decode_at(std::string_view s, std::size_t i) {
-  const auto* bytes = reinterpret_cast<const uint8_t*>(s.data());
-  const auto length = static_cast<int32_t>(s.size());
-  auto offset = static_cast<int32_t>(i);
+  const std::string_view window = s.substr(i, MAX_SEQUENCE_BYTES);
+  const auto* bytes = reinterpret_cast<const uint8_t*>(window.data());
+  const auto length = static_cast<int32_t>(window.size());
+  int32_t offset = 0;
   UChar32 c = 0;
   U8_NEXT(bytes, offset, length, c);
-  return {c, static_cast<std::size_t>(offset)};
+  return {c, i + static_cast<std::size_t>(offset)};
 }
+
+// The largest piece that ICU's 32-bit lengths take whole.
+constexpr std::size_t ICU_PIECE_BYTES = std::size_t{1} << 30;
+
+bool is_continuation_byte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
 template <typename Predicate>
 std::string_view trim_where(std::string_view s, Predicate strip) {
@@ -67,13 +78,27 @@ std::string_view trim_line(std::string_view line) {
   return trim_where(line, [](char32_t c) { return is_white_space(c) || is_separator_control(c); });
 }
 
-std::string to_lower(std::string_view text) {
+namespace detail {
+
+std::string to_lower_in_pieces(std::string_view text, std::size_t piece_bytes) {
   std::string result;
-  icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())))
-      .toLower(icu::Locale::getRoot())
-      .toUTF8String(result);
+  for (std::size_t begin = 0, end = 0; begin < text.size(); begin = end) {
+    // A piece never ends inside a UTF-8 sequence, unless the sequence is longer than a piece.
+    const std::size_t longest = begin + std::min(text.size() - begin, piece_bytes);
+    end = longest;
+    while (end < text.size() && end > begin && is_continuation_byte(text[end])) --end;
+    if (end == begin) end = longest;
+    const std::string_view piece = text.substr(begin, end - begin);
+    icu::UnicodeString::fromUTF8(icu::StringPiece(piece.data(), static_cast<int32_t>(piece.size())))
+        .toLower(icu::Locale::getRoot())
+        .toUTF8String(result);
+  }
   return result;
 }
+
+}  // namespace detail
+
+std::string to_lower(std::string_view text) { return detail::to_lower_in_pieces(text, ICU_PIECE_BYTES); }
 
 std::optional<std::size_t> read_choice(std::string_view reply, std::size_t option_count) {
   const std::string_view number = trim_where(reply, is_white_space);

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <sstream>
 #include <string>
@@ -209,14 +210,14 @@ struct PositionCase {
   std::optional<std::size_t> position;
 };
 
-class SavedPosition : public ::testing::TestWithParam<PositionCase> {};
+class ReadSavedPosition : public ::testing::TestWithParam<PositionCase> {};
 
-TEST_P(SavedPosition, IsANonNegativeWholeNumberUnderLastIndex) {
+TEST_P(ReadSavedPosition, IsANonNegativeWholeNumberUnderLastIndex) {
   EXPECT_EQ(read_saved_position(GetParam().text), GetParam().position) << GetParam().text;
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Texts, SavedPosition,
+    Texts, ReadSavedPosition,
     ::testing::Values(
         PositionCase{R"({"last_index": 7})", 7}, PositionCase{R"({"x": [1, {}], "last_index": 7})", 7},
         PositionCase{R"({"last_index": 3, "last_index": 7})", 7},
@@ -235,15 +236,22 @@ INSTANTIATE_TEST_SUITE_P(
         PositionCase{R"({"last_index": 7} x)", std::nullopt}, PositionCase{R"({"last_index": 7}})", std::nullopt},
         PositionCase{R"({"last_index": 7, "x": tru})", std::nullopt},
         PositionCase{R"({"last_index": 07})", std::nullopt},
-        PositionCase{"{\"last_index\": 7, \"x\": \"\xff\"}", std::nullopt}));
+        PositionCase{"{\"last_index\": 7, \"x\": \"\xff\"}", std::nullopt},
+        // Deeper than any value is read: no position, and no crash however deep.
+        PositionCase{R"({"last_index": 5, "z": )" + std::string(2000, '[') + std::string(2000, ']') + "}",
+                     std::nullopt},
+        PositionCase{R"({"last_index": 5, "z": )" + std::string(40000, '{') + "}", std::nullopt}));
 
 class ProgressFile : public ::testing::Test {
  protected:
   InTempDir folder;
 };
 
+const SavedPosition NO_POSITION{0, true};
+const SavedPosition UNREADABLE{0, false};
+
 TEST_F(ProgressFile, ReadingCreatesTheDataFolderButNoFile) {
-  EXPECT_EQ(load_last_index(), 0u);
+  EXPECT_EQ(load_last_index(), NO_POSITION);
   EXPECT_TRUE(std::filesystem::is_directory(folder.path() / "Quillomere"));
   EXPECT_FALSE(std::filesystem::exists(folder.path() / LAST_INDEX_FILE));
 }
@@ -253,27 +261,38 @@ TEST_F(ProgressFile, SavesTheExactBytesAndReadsThemBack) {
   EXPECT_EQ(folder.read(LAST_INDEX_FILE), R"({"last_index": 5})");
   ASSERT_TRUE(save_last_index(12));
   EXPECT_EQ(folder.read(LAST_INDEX_FILE), R"({"last_index": 12})");
-  EXPECT_EQ(load_last_index(), 12u);
+  EXPECT_EQ(load_last_index(), (SavedPosition{12, true}));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path() / DATA_FOLDER), {}), 1)
       << "only the progress file remains in the data folder";
 }
 
 TEST_F(ProgressFile, KeepsAPositionBeyondTheBankForTheCallerToReset) {
   folder.write(LAST_INDEX_FILE, R"({"last_index": 100})");
-  EXPECT_EQ(load_last_index(), 100u);
+  EXPECT_EQ(load_last_index(), (SavedPosition{100, true}));
 }
 
-TEST_F(ProgressFile, UnreadableFilesGiveZero) {
+TEST_F(ProgressFile, TextWithoutAPositionGivesZeroAndMayBeReplaced) {
   folder.write(LAST_INDEX_FILE, "{\"last_index\": 7, \"\xff\": 1}");
-  EXPECT_EQ(load_last_index(), 0u);
+  EXPECT_EQ(load_last_index(), NO_POSITION);
+  // Far beyond the bound: not read at all, so it costs nothing however large.
+  std::filesystem::resize_file(folder.path() / LAST_INDEX_FILE, std::uintmax_t{64} << 30);
+  EXPECT_EQ(load_last_index(), NO_POSITION);
+  folder.write(LAST_INDEX_FILE, R"({"last_index": 7})" + std::string(4096, ' '));
+  EXPECT_EQ(load_last_index(), NO_POSITION);
+}
+
+TEST_F(ProgressFile, AFileThatCannotBeReadGivesZeroButMustBeKept) {
+  std::filesystem::create_directories(folder.path() / DATA_FOLDER);
+  ASSERT_EQ(::mkfifo((folder.path() / LAST_INDEX_FILE).c_str(), 0600), 0);
+  EXPECT_EQ(load_last_index(), UNREADABLE);
   std::filesystem::remove(folder.path() / LAST_INDEX_FILE);
   std::filesystem::create_directory(folder.path() / LAST_INDEX_FILE);
-  EXPECT_EQ(load_last_index(), 0u);
+  EXPECT_EQ(load_last_index(), UNREADABLE);
 }
 
 TEST_F(ProgressFile, APlainFileNamedLikeTheDataFolderIsLeftAloneAndSavingFails) {
   folder.write("Quillomere", "mine");
-  EXPECT_EQ(load_last_index(), 0u);
+  EXPECT_EQ(load_last_index(), NO_POSITION);
   EXPECT_FALSE(save_last_index(5));
   EXPECT_EQ(folder.read("Quillomere"), "mine");
 }

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <set>
@@ -51,7 +52,7 @@ class MainLoop : public ::testing::Test {
     std::ostringstream out;
     Console console{in, out};
     RandomEngine engine(11);
-    EXPECT_EQ(run_main_loop(console, engine), 0);
+    EXPECT_EQ(run_main_loop(console, engine), LoopEnd::orderly);
     return out.str();
   }
   // A continue-mode quiz of `questions` answers, then "n".
@@ -184,7 +185,7 @@ TEST_F(MainLoop, ReadsTheBankAfreshInEveryCycle) {
   std::ostringstream out;
   Console console{in, out};
   RandomEngine engine(5);
-  EXPECT_EQ(run_main_loop(console, engine), 0);
+  EXPECT_EQ(run_main_loop(console, engine), LoopEnd::orderly);
   EXPECT_TRUE(
       out.str().ends_with("⚠️ 無効な選択です。もう一度やり直してください。\n❌ new_questions.json "
                           "が見つかりません。\n"));
@@ -199,6 +200,60 @@ TEST_F(MainLoop, SaysSoWhenThePositionCouldNotBeSaved) {
             std::string::npos)
       << output;
   EXPECT_EQ(folder.read("Quillomere"), "a plain file");
+}
+
+TEST_F(MainLoop, LeavesAProgressFileThatCannotBeReadAsItIs) {
+  folder.write("new_questions.json", bank_of(12));
+  std::filesystem::create_directory(folder.path() / DATA_FOLDER);
+  ASSERT_EQ(::mkfifo((folder.path() / LAST_INDEX_FILE).c_str(), 0600), 0);
+  const std::string output = run_continue(5);
+  EXPECT_EQ(asked(output), (std::vector<int>{0, 1, 2, 3, 4}));
+  EXPECT_NE(output.find("⚠️ 進捗を保存できませんでした（Quillomere/last_index.json）。\n\n🔄"), std::string::npos);
+  EXPECT_TRUE(std::filesystem::is_fifo(folder.path() / LAST_INDEX_FILE));
+}
+
+TEST_F(MainLoop, AnOverLongLineIsNoValidReplyAtAnyPrompt) {
+  folder.write("new_questions.json", bank_of(12));
+  const std::string padding(MAX_REPLY_BYTES, ' ');
+  // With its white space cut off, each line would be a valid reply.
+  const std::string output = run("1" + padding + "\n1\n1" + padding + "\n1\n1\n1\n1\n" + "y" + padding + "\n");
+  EXPECT_EQ(count(output, "⚠️ 無効な選択です。もう一度やり直してください。\n"), 1u);
+  EXPECT_EQ(count(output, "⚠️ 無効な入力です。スキップします。\n"), 1u);
+  EXPECT_EQ(count(output, "✅ 正解！"), 4u);
+  EXPECT_TRUE(output.ends_with(std::string(RETRY_PROMPT) + FAREWELL_LINE));
+}
+
+// Output that fails once `room` bytes have been written, as a full disk or a closed
+// pipe does.
+struct FailingBuffer : std::streambuf {
+  explicit FailingBuffer(std::size_t room) : room_(room) {}
+  int overflow(int c) override {
+    if (room_ == 0) return traits_type::eof();
+    --room_;
+    written += static_cast<char>(c);
+    return c;
+  }
+  std::size_t room_;
+  std::string written;
+};
+
+TEST_F(MainLoop, StopsAndSavesNothingOnceTheOutputFails) {
+  folder.write("new_questions.json", bank_of(12));
+  save(5);
+  const std::string whole = run_continue(5);
+  // Everything up to the closing message has reached the output when the position is saved.
+  const std::size_t quiz_shown = whole.find(RETRY_PROMPT);
+  // Cut off at many lengths: in the banner, at each prompt, in the quiz, at the farewell.
+  for (std::size_t room = 0; room < whole.size(); room += 89) {
+    save(5);
+    std::istringstream in("1\n1\n1\n1\n1\n1\nn\n");
+    FailingBuffer failing(room);
+    std::ostream out(&failing);
+    Console console{in, out};
+    RandomEngine engine(3);
+    EXPECT_EQ(run_main_loop(console, engine), LoopEnd::output_failed) << room;
+    EXPECT_EQ(saved(), room < quiz_shown ? R"({"last_index": 5})" : R"({"last_index": 10})") << room;
+  }
 }
 
 }  // namespace

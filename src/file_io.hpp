@@ -1,0 +1,51 @@
+// The program's files at the level of the operating system: descriptors that close
+// themselves, reading a whole file within a bound, and replacing a small file so that
+// readers see either the old content or the new.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <string_view>
+
+namespace quillomere {
+
+// An open file descriptor, closed when the object goes.
+class FileDescriptor {
+ public:
+  FileDescriptor() = default;
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  FileDescriptor(FileDescriptor&& other) noexcept;
+  FileDescriptor& operator=(FileDescriptor&& other) noexcept;
+  ~FileDescriptor();
+
+  int get() const { return fd_; }
+  explicit operator bool() const { return fd_ >= 0; }
+  // Closes now; false when closing reported an error (a write that did not land).
+  bool close();
+
+ private:
+  int fd_ = -1;
+};
+
+enum class ReadStatus {
+  read,
+  missing,     // nothing at the path, or a part of it is no folder
+  unreadable,  // something is there, but not a plain file that could be read whole
+  too_large,   // a plain file longer than the bound, left unread
+};
+
+// Reads a whole plain file of at most `max_bytes` into the room that make_room(size)
+// gives (null when it cannot give it). Pipes and devices are never opened for a
+// blocking read, so nothing waits on them.
+ReadStatus read_whole_file(const std::filesystem::path& path, std::size_t max_bytes,
+                           const std::function<char*(std::size_t)>& make_room);
+
+// Writes `content` into a new file in `target`'s folder, syncs it and renames it over
+// `target`, then syncs the folder. The new file is unnamed until it is complete, and
+// locked while it has a name, so that leftovers of saves that were killed are told
+// apart from saves in progress: each call removes the former first. On failure
+// `target` is left as it was. The new file gets the mode an ordinary create would give.
+bool replace_file_atomically(const std::filesystem::path& target, std::string_view content);
+
+}  // namespace quillomere
