@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <chrono>
 #include <fstream>
+#include <thread>
 #include <iterator>
 #include <string>
 
@@ -164,6 +166,43 @@ TEST(Console, CarriageReturnLineEndsAndInvalidBytesAreHarmless) {
             std::string::npos);
   EXPECT_EQ(finished.exit_status, 0);
   EXPECT_EQ(folder.read("Quillomere/last_index.json"), R"({"last_index": 5})");
+}
+
+TEST(Console, StopsWithStatusOneWhenTheOutputCannotBeWritten) {
+  TempDir folder;
+  folder.write("new_questions.json", bank_of(12));
+  folder.write("Quillomere/last_index.json", R"({"last_index": 5})");
+  const Finished full = run_program(folder.path(), "1\n1\n1\n1\n1\n1\nn\n", {.output = "/dev/full"});
+  EXPECT_EQ(full.exit_status, 1);
+  EXPECT_EQ(full.errors, "❌ 標準出力に書き込めないため終了します。\n");
+  EXPECT_EQ(folder.read("Quillomere/last_index.json"), R"({"last_index": 5})");
+
+  // A reader that goes away while SIGPIPE is ignored.
+  ::signal(SIGPIPE, SIG_IGN);
+  Session session(folder.path(), {.ignore_sigpipe = true});
+  session.read_until("番号で選択: ");
+  session.close_output();
+  session.send("1\n1\n1\n1\n1\n1\ny\n");
+  const Finished closed = session.finish();
+  EXPECT_EQ(closed.exit_status, 1);
+  EXPECT_EQ(closed.errors, "❌ 標準出力に書き込めないため終了します。\n");
+  EXPECT_EQ(folder.read("Quillomere/last_index.json"), R"({"last_index": 5})");
+}
+
+TEST(Console, KeepsItsMemoryFlatOnEndlessInputWithoutALineEnd) {
+  TempDir folder;
+  folder.write("new_questions.json", bank_of(12));
+  Session session(folder.path(), {.input = "/dev/zero"});
+  session.read_until("番号で選択: ");
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  std::ifstream status("/proc/" + std::to_string(session.pid()) + "/status");
+  std::string line;
+  std::size_t peak_kib = 0;
+  while (std::getline(status, line)) {
+    if (line.starts_with("VmHWM:")) peak_kib = std::stoul(line.substr(6));
+  }
+  EXPECT_GT(peak_kib, 0u);
+  EXPECT_LT(peak_kib, 50u * 1024) << "peak resident memory in KiB";
 }
 
 }  // namespace

@@ -17,13 +17,27 @@ fail() {
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
   -DQUILLOMERE_BUILD_TESTS=OFF -DQUILLOMERE_BUILD_FUZZERS=ON >"$work/configure.log" 2>&1 ||
   { cat "$work/configure.log" >&2; fail "configuring the fuzz build"; }
-cmake --build "$build" --target fuzz_bank_loader fuzz_progress_file fuzz_reply_reader \
+targets=(bank_loader:bank progress_file:progress reply_reader:reply record_equality:bank)
+names=()
+for target in "${targets[@]}"; do names+=("fuzz_${target%%:*}"); done
+cmake --build "$build" --target "${names[@]}" \
   >"$work/build.log" 2>&1 || { cat "$work/build.log" >&2; fail "building the fuzz targets"; }
+
+# First every checked-in input once, in a fixed order: the regressions of faults found
+# before, and the same result on every run.
+for name in "${names[@]}"; do
+  log=$work/$name-replay.log
+  "$build/fuzz/$name" "$root/fuzz/corpus/$name"/* >"$log" 2>&1 || {
+    tail -n 40 "$log" >&2
+    fail "$name fails on a checked-in input"
+  }
+  echo "ok: $name replayed $(ls "$root/fuzz/corpus/$name" | wc -l) checked-in inputs"
+done
 
 # What a failed run found is kept here for a look after the temporary folder is gone.
 findings=$build/findings
 failed=()
-for target in bank_loader:bank progress_file:progress reply_reader:reply; do
+for target in "${targets[@]}"; do
   name=fuzz_${target%%:*}
   dictionary=$root/fuzz/${target#*:}.dict
   # The checked-in corpus stays as it is: the run grows a copy.

@@ -95,25 +95,26 @@ depends=$(dpkg-deb -f "$deb" Depends)
 [[ $depends == *libsimdjson* && $depends == *libicu* ]] || fail "Depends misses the linked libraries: $depends"
 ok "Depends computed from the linked libraries: $depends"
 
-# (a) The .deb, installed and removed through dpkg.
+# (a) The .deb, installed and removed through dpkg. A quillomere package that was on the
+# machine before is not touched: the machine is left as it was found.
 if is_installed; then
-  echo "removing the quillomere package that was already installed"
-  quietly remove-old dpkg -r quillomere
+  echo "skip: a quillomere package was installed before this test; the .deb is not installed over it"
+else
+  quietly install dpkg -i "$deb"
+  installed_here=true
+  [[ $(command -v quillomere) == /usr/bin/quillomere ]] || fail "quillomere on the PATH is $(command -v quillomere || echo nothing)"
+  ok "dpkg -i put quillomere on the PATH at /usr/bin/quillomere"
+  run_quiz quillomere "installed .deb"
+  [[ $(man -w quillomere) == /usr/share/man/man1/quillomere.1.gz ]] || fail "man -w quillomere does not find the installed page"
+  ok "man -w quillomere finds /usr/share/man/man1/quillomere.1.gz"
+  quietly remove dpkg -r quillomere
+  installed_here=false
+  [[ ! -e /usr/bin/quillomere ]] || fail "/usr/bin/quillomere is still there after dpkg -r"
+  [[ ! -e /usr/share/quillomere ]] || fail "/usr/share/quillomere is still there after dpkg -r"
+  ok "dpkg -r removed /usr/bin/quillomere and /usr/share/quillomere"
 fi
-quietly install dpkg -i "$deb"
-installed_here=true
-[[ $(command -v quillomere) == /usr/bin/quillomere ]] || fail "quillomere on the PATH is $(command -v quillomere || echo nothing)"
-ok "dpkg -i put quillomere on the PATH at /usr/bin/quillomere"
-run_quiz quillomere "installed .deb"
-[[ $(man -w quillomere) == /usr/share/man/man1/quillomere.1.gz ]] || fail "man -w quillomere does not find the installed page"
-ok "man -w quillomere finds /usr/share/man/man1/quillomere.1.gz"
-quietly remove dpkg -r quillomere
-installed_here=false
-[[ ! -e /usr/bin/quillomere ]] || fail "/usr/bin/quillomere is still there after dpkg -r"
-[[ ! -e /usr/share/quillomere ]] || fail "/usr/share/quillomere is still there after dpkg -r"
-ok "dpkg -r removed /usr/bin/quillomere and /usr/share/quillomere"
 
-# (b) The .tar.gz, unpacked and moved; the .deb is gone by now, so the moved tree's
+# (b) The .tar.gz, unpacked and moved: started from an empty folder, the moved tree's
 # program can only find the bank through its own bin folder.
 mkdir "$work/unpacked"
 tar -xzf "$tgz" -C "$work/unpacked"

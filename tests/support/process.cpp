@@ -31,17 +31,18 @@ bool read_some(int fd, std::string& into, int timeout_ms) {
 
 }  // namespace
 
-Session::Session(const std::filesystem::path& folder) {
+Session::Session(const std::filesystem::path& folder, const Redirection& redirection) {
   int in[2], out[2], err[2];
   check(::pipe2(in, O_CLOEXEC) == 0 && ::pipe2(out, O_CLOEXEC) == 0 && ::pipe2(err, O_CLOEXEC) == 0, "pipe");
   pid_ = ::fork();
   check(pid_ >= 0, "fork");
   if (pid_ == 0) {
-    ::dup2(in[0], STDIN_FILENO);
-    ::dup2(out[1], STDOUT_FILENO);
+    ::dup2(redirection.input.empty() ? in[0] : ::open(redirection.input.c_str(), O_RDONLY), STDIN_FILENO);
+    ::dup2(redirection.output.empty() ? out[1] : ::open(redirection.output.c_str(), O_WRONLY), STDOUT_FILENO);
     ::dup2(err[1], STDERR_FILENO);
     if (::chdir(folder.c_str()) != 0) ::_exit(126);
     ::signal(SIGINT, SIG_DFL);
+    ::signal(SIGPIPE, redirection.ignore_sigpipe ? SIG_IGN : SIG_DFL);
     ::execl(QUILLOMERE_BINARY, QUILLOMERE_BINARY, static_cast<char*>(nullptr));
     ::_exit(127);
   }
@@ -87,11 +88,16 @@ void Session::send(std::string_view line) {
 
 void Session::interrupt() { ::kill(pid_, SIGINT); }
 
+void Session::close_output() {
+  ::close(output_);
+  output_ = -1;
+}
+
 Finished Session::finish() {
   ::close(input_);
   input_ = -1;
   Finished finished;
-  while (read_some(output_, seen_, 20000)) {
+  while (output_ >= 0 && read_some(output_, seen_, 20000)) {
   }
   while (read_some(errors_, finished.errors, 20000)) {
   }
@@ -104,8 +110,8 @@ Finished Session::finish() {
   return finished;
 }
 
-Finished run_program(const std::filesystem::path& folder, std::string_view input) {
-  Session session(folder);
+Finished run_program(const std::filesystem::path& folder, std::string_view input, const Redirection& redirection) {
+  Session session(folder, redirection);
   ::signal(SIGPIPE, SIG_IGN);  // the program may end before reading all of the input
   session.send(input);
   return session.finish();

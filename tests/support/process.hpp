@@ -17,13 +17,20 @@ struct Finished {
   int signal = 0;        // when a signal ended it
 };
 
+// Files to take the place of the pipes: empty paths keep the pipes.
+struct Redirection {
+  std::filesystem::path input{};
+  std::filesystem::path output{};
+  bool ignore_sigpipe = false;  // as some shells and services start programs
+};
+
 // Starts the program in `folder`, writes all of `input`, closes the input and waits.
-Finished run_program(const std::filesystem::path& folder, std::string_view input);
+Finished run_program(const std::filesystem::path& folder, std::string_view input, const Redirection& redirection = {});
 
 // A program that is still running, for dialogues that react to what it printed.
 class Session {
  public:
-  explicit Session(const std::filesystem::path& folder);
+  explicit Session(const std::filesystem::path& folder, const Redirection& redirection = {});
   ~Session();
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
@@ -33,6 +40,9 @@ class Session {
   const std::string& read_until(std::string_view text);
   void send(std::string_view line);
   void interrupt();
+  pid_t pid() const { return pid_; }
+  // Stops reading the program's output, as a reader that went away.
+  void close_output();
   // Closes the input, reads the rest of the output and waits for the program.
   Finished finish();
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "data_files.hpp"
+#include "json_walk.hpp"
 #include "temp_dir.hpp"
 
 namespace quillomere {
@@ -34,7 +35,11 @@ INSTANTIATE_TEST_SUITE_P(Texts, NotJson,
                                            "[\"\xff\"]", "[\"\xc3\"]", "{\"a\": [1,]}", "\"a\" \"b\"", "5 5", "nul",
                                            "[" + question_json("q") + "] 1",
                                            "[" + question_json("q", R"(, "n": 1e)") + "]",
-                                           std::string("[\"a\0\"]", 6)));
+                                           std::string("[\"a\0\"]", 6),
+                                           // Nesting beyond what is read, however deep.
+                                           std::string(30000, '[') + std::string(30000, ']'),
+                                           "[" + question_json("q", R"(, "z": )" + std::string(1500, '[') +
+                                                                        std::string(1500, ']')) + "]"));
 
 TEST(ReadBank, ReportsTheFirstProblemOfWellFormedBanksThatHoldNoQuestionList) {
   const std::vector<std::pair<std::string, std::string>> cases = {
@@ -117,10 +122,23 @@ TEST(ReadBank, AnArrayWithoutElementsIsAnEmptyBank) {
 
 TEST(ReadBank, TheLaterOfDuplicateMembersCounts) {
   const BankReading reading = read_bank_text(
-      R"([{"text": "t", "options": 5, "options": ["x", "y"], "answer": "x", "answer": "y", "explanation": "e"}])");
+      R"([{"text": "t", "options": 5, "options": ["x", "y"], "answer": "x", "answer": "y", "explanation": "e"},)"
+      R"( {"text": "t", "options": ["a", "b", "c"], "options": ["x"], "answer": "x", "explanation": "e"}])");
   ASSERT_EQ(reading.status, Status::loaded);
   EXPECT_EQ(reading.bank.questions[0].answer, "y");
   EXPECT_EQ(reading.bank.questions[0].options, (std::vector<std::string_view>{"x", "y"}));
+  EXPECT_EQ(reading.bank.questions[1].options, (std::vector<std::string_view>{"x"}));
+  const BankReading replaced =
+      read_bank_text(R"([{"text": "t", "options": ["x"], "options": "x", "answer": "x", "explanation": "e"}])");
+  ASSERT_EQ(replaced.status, Status::not_questions);
+  EXPECT_EQ(replaced.problems.front().description, "登録番号 #0 の問題の \"options\" が文字列の配列ではありません。");
+}
+
+TEST(ReadBank, ReadsValuesNestedAsDeepAsAllowed) {
+  const std::string deep = std::string(json::MAX_DEPTH - 1, '[') + std::string(json::MAX_DEPTH - 1, ']');
+  const BankReading reading = read_bank_text("[" + question_json("q", R"(, "z": )" + deep) + "]");
+  ASSERT_EQ(reading.status, Status::loaded);
+  EXPECT_EQ(reading.bank.questions.size(), 1u);
 }
 
 // Each pair: two entries that differ, or agree, only in their further members.
@@ -191,6 +209,26 @@ TEST_F(LoadQuestions, ReportsEveryUnreadableFileAsAReadFailure) {
   std::filesystem::remove(folder.path() / "new_questions.json");
   std::filesystem::create_directory(folder.path() / "new_questions.json");
   EXPECT_EQ(load(0), "❌ new_questions.json の読み込みに失敗しました。\n");
+}
+
+TEST_F(LoadQuestions, RefusesABankTooLargeForTheParserWithoutReadingIt) {
+  folder.write("new_questions.json", "");
+  std::filesystem::resize_file(folder.path() / "new_questions.json", std::uintmax_t{5} << 30);
+  EXPECT_EQ(load(0), "❌ new_questions.json の読み込みに失敗しました。\n");
+}
+
+TEST_F(LoadQuestions, ReadsLargeBanksWhole) {
+  // Large enough for the buffer's huge-page path.
+  std::string text = "[";
+  constexpr std::size_t count = 40000;
+  for (std::size_t i = 0; i < count; ++i) text += (i ? "," : "") + question_json("question " + std::to_string(i));
+  ASSERT_GE(text.size(), std::size_t{2} << 20);
+  folder.write("new_questions.json", text + "]");
+  std::ostringstream out;
+  const QuestionBank bank = load_questions_from_package("new_questions.json", out);
+  ASSERT_EQ(bank.questions.size(), count);
+  EXPECT_EQ(bank.questions.back().text, "question 39999");
+  EXPECT_EQ(out.str(), "");
 }
 
 TEST_F(LoadQuestions, NamesTheFirstBadEntryOnASecondLine) {
