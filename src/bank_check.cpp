@@ -1,18 +1,59 @@
 #include "bank_check.hpp"
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
+#include <map>
 #include <set>
 #include <unordered_map>
+#include <utility>
 
+#include "json_walk.hpp"
 #include "text.hpp"
 
 namespace quillomere {
 namespace {
 
-std::string label(std::size_t entry) { return concat({"登録番号 #", std::to_string(entry), " の問題"}); }
+constexpr std::string_view BLANK = "-------";
+constexpr std::size_t WINDOW = 5;
+constexpr std::size_t BLOCK = 100;
+constexpr std::size_t CHOICES = 4;
+constexpr std::size_t FEWEST_CATEGORIES_IN_WINDOW = 3;
 
 std::string quoted(std::string_view text) { return concat({"「", text, "」"}); }
+
+std::string percent(std::size_t part, std::size_t whole) {
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "%.1f%%", whole == 0 ? 0.0 : 100.0 * static_cast<double>(part) / static_cast<double>(whole));
+  return buffer;
+}
+
+// Byte offsets to places, walking the text forward once while the offsets rise.
+class Positions {
+ public:
+  explicit Positions(std::string_view text) : text_(text) {}
+
+  TextPosition at(std::size_t offset) {
+    if (offset < offset_) {
+      offset_ = 0;
+      position_ = {};
+    }
+    const TextPosition step = position_in(text_.substr(offset_), offset - offset_);
+    if (step.line > 1) {
+      position_.line += step.line - 1;
+      position_.column = step.column;
+    } else {
+      position_.column += step.column - 1;
+    }
+    offset_ = offset;
+    return position_;
+  }
+
+ private:
+  std::string_view text_;
+  std::size_t offset_ = 0;
+  TextPosition position_;
+};
 
 struct QuestionHash {
   std::size_t operator()(const Question& question) const {
@@ -23,71 +64,293 @@ struct QuestionHash {
   }
 };
 
-void check_question(const Question& question, std::size_t entry, std::vector<std::string>& problems) {
-  if (trim_line(question.text).empty()) problems.push_back(label(entry) + "の \"text\" が空です。");
-  if (trim_line(question.explanation).empty()) problems.push_back(label(entry) + "の \"explanation\" が空です。");
-  const auto matches = std::ranges::count(question.options, question.answer);
-  if (matches == 0) {
-    problems.push_back(label(entry) + "の \"answer\" " + quoted(question.answer) + " がどの選択肢とも一致しません。");
-  } else if (matches > 1) {
-    problems.push_back(label(entry) + "の \"answer\" " + quoted(question.answer) + " が複数の選択肢と一致します。");
+// Runs of exactly seven hyphens: the blanks of a text.
+std::size_t count_blanks(std::string_view text) {
+  std::size_t blanks = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    if (text[i] != '-') {
+      ++i;
+      continue;
+    }
+    const std::size_t run = std::min(text.find_first_not_of('-', i), text.size()) - i;
+    if (run == BLANK.size()) ++blanks;
+    i += run;
   }
-  std::set<std::string_view> seen;
-  std::set<std::string_view> reported;
-  for (const std::string_view option : question.options) {
-    if (!seen.insert(option).second && option != question.answer && reported.insert(option).second) {
-      problems.push_back(label(entry) + "の選択肢 " + quoted(option) + " が重複しています。");
+  return blanks;
+}
+
+// The first C0 or C1 control character of well-formed UTF-8 text: a terminal would take
+// it for the start of an escape sequence.
+std::optional<char32_t> first_control(std::string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte < 0x20 || byte == 0x7F) return byte;
+    if (byte == 0xC2 && i + 1 < text.size()) {
+      const auto next = static_cast<unsigned char>(text[i + 1]);
+      if (next >= 0x80 && next <= 0x9F) return next;
     }
   }
+  return std::nullopt;
+}
+
+std::string code_point(char32_t c) {
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "U+%04X", static_cast<unsigned>(c));
+  return buffer;
+}
+
+// The value of a string member, when the member is there and is a string.
+std::optional<std::string_view> string_member(const Question& question, std::string_view name) {
+  const std::optional<std::string_view> encoded = json::find_canonical_member(question.other_members, name);
+  if (!encoded || encoded->empty() || encoded->front() != 's') return std::nullopt;
+  return encoded->substr(encoded->find(':') + 1);
+}
+
+// The level among LEVELS that a question names, and whether it names anything.
+struct Level {
+  bool present = false;
+  std::optional<std::size_t> index;  // into LEVELS
+};
+
+Level level_of(const Question& question) {
+  const std::optional<std::string_view> encoded = json::find_canonical_member(question.other_members, "level");
+  if (!encoded) return {};
+  for (std::size_t i = 0; i < LEVELS.size(); ++i) {
+    if (*encoded == concat({"#", *json::canonical_number(LEVELS[i]), ";"})) return {true, i};
+  }
+  return {true, std::nullopt};
+}
+
+// The category among CATEGORIES that a question names, and whether it names anything.
+struct Category {
+  bool present = false;
+  std::optional<std::size_t> index;  // into CATEGORIES
+};
+
+Category category_of(const Question& question) {
+  if (!json::find_canonical_member(question.other_members, "category")) return {};
+  const std::optional<std::string_view> value = string_member(question, "category");
+  const auto* found = value ? std::ranges::find(CATEGORIES, *value) : CATEGORIES.end();
+  if (found == CATEGORIES.end()) return {true, std::nullopt};
+  return {true, static_cast<std::size_t>(found - CATEGORIES.begin())};
+}
+
+struct Checker {
+  std::vector<std::pair<std::size_t, Finding>> numbered;  // by entry number
+
+  void add(std::size_t entry, Severity severity, std::string message) {
+    numbered.push_back({entry, {severity, std::nullopt, std::move(message)}});
+  }
+
+  void check_fields(const Question& question, std::size_t entry) {
+    const std::string label = entry_label(entry);
+    if (trim_line(question.text).empty()) add(entry, Severity::error, label + "の \"text\" が空です。");
+    if (trim_line(question.explanation).empty()) add(entry, Severity::error, label + "の \"explanation\" が空です。");
+    const auto matches = std::ranges::count(question.options, question.answer);
+    if (matches == 0) {
+      add(entry, Severity::error,
+          label + "の \"answer\" " + quoted(question.answer) + " がどの選択肢とも一致しません。");
+    } else if (matches > 1) {
+      add(entry, Severity::error, label + "の \"answer\" " + quoted(question.answer) + " が複数の選択肢と一致します。");
+    }
+    std::set<std::string_view> seen;
+    std::set<std::string_view> reported;
+    for (const std::string_view option : question.options) {
+      if (!seen.insert(option).second && option != question.answer && reported.insert(option).second) {
+        add(entry, Severity::error, label + "の選択肢 " + quoted(option) + " が重複しています。");
+      }
+    }
+
+    if (const std::size_t blanks = count_blanks(question.text); blanks != 1) {
+      add(entry, Severity::warning,
+          concat({label, "の \"text\" に空所 ------- がちょうど 1 つではありません（", std::to_string(blanks), " 個）。"}));
+    }
+    if (question.options.size() != CHOICES) {
+      add(entry, Severity::warning,
+          concat({label, "の選択肢が 4 つではありません（", std::to_string(question.options.size()), " 個）。"}));
+    }
+    for (std::size_t k = 0; k < question.options.size(); ++k) {
+      if (trim_line(question.options[k]).empty()) {
+        add(entry, Severity::warning, concat({label, "の選択肢 ", std::to_string(k + 1), " が空です。"}));
+      }
+    }
+    const auto check_controls = [&](std::string_view field, std::string_view text) {
+      if (const std::optional<char32_t> c = first_control(text)) {
+        add(entry, Severity::warning, concat({label, "の \"", field, "\" に制御文字 ", code_point(*c), " があります。"}));
+        return true;
+      }
+      return false;
+    };
+    check_controls("text", question.text);
+    for (const std::string_view option : question.options) {
+      if (check_controls("options", option)) break;
+    }
+    check_controls("answer", question.answer);
+    check_controls("explanation", question.explanation);
+
+    if (const Category category = category_of(question); category.present && !category.index) {
+      add(entry, Severity::warning, label + "の \"category\" が決められた分野のどれでもありません。");
+    }
+    if (const Level level = level_of(question); level.present && !level.index) {
+      add(entry, Severity::warning, label + "の \"level\" が 400、600、730、860 のどれでもありません。");
+    }
+  }
+};
+
+std::size_t first_value_offset(std::string_view text) {
+  const std::size_t at = text.find_first_not_of(" \t\r\n");
+  return at == std::string_view::npos ? text.size() : at;
 }
 
 }  // namespace
 
-std::vector<std::string> bank_problems(const BankReading& reading, const std::string& file_name) {
+std::vector<Finding> check_bank(const BankReading& reading) {
   using Status = BankReading::Status;
   switch (reading.status) {
     case Status::missing:
-      return {file_name + " が見つかりません。"};
+      return {{Severity::error, std::nullopt, "ファイルが見つかりません。"}};
     case Status::unreadable:
-      return {file_name + " を読み込めません（ファイルではないか、読み取りの権限がありません）。"};
+      return {{Severity::error, std::nullopt, "ファイルを読み込めません（ファイルではないか、読み取りの権限がありません）。"}};
     case Status::too_large:
-      return {file_name + " は大きすぎて読み込めません（4 GiB 未満にしてください）。"};
-    case Status::not_json: {
-      std::string problem = file_name + " は JSON として正しくありません";
-      if (reading.error_position) {
-        problem += concat({"（", std::to_string(reading.error_position->line), " 行 ",
-                           std::to_string(reading.error_position->column), " 文字目）"});
-      }
-      return {problem + "。UTF-8（BOM なし）の JSON 配列で書いてください。"};
-    }
+      return {{Severity::error, std::nullopt, "ファイルが大きすぎて読み込めません（4 GiB 未満にしてください）。"}};
+    case Status::not_json:
+      return {{Severity::error, reading.error_position,
+               "JSON として正しくありません。UTF-8（BOM なし）の JSON 配列で書いてください。"}};
     case Status::loaded:
     case Status::not_questions:
       break;
   }
 
+  Positions positions(reading.text);
+  const TextPosition top = positions.at(first_value_offset(reading.text));
+  if (reading.status == Status::loaded && reading.bank.questions.empty()) {
+    return {{Severity::error, top, "問題が 1 問もありません（プログラムは何も表示せずに終了します）。"}};
+  }
+
   // Shape problems name their entries; the questions are the entries not named.
+  Checker checker;
   std::set<std::size_t> malformed;
-  std::vector<std::pair<std::size_t, std::string>> numbered;
   for (const BankProblem& problem : reading.problems) {
-    if (!problem.entry) return {problem.description};
+    if (!problem.entry) return {{Severity::error, top, problem.description}};
     malformed.insert(*problem.entry);
-    numbered.emplace_back(*problem.entry, problem.description);
+    checker.add(*problem.entry, Severity::error, problem.description);
   }
   std::unordered_map<Question, std::size_t, QuestionHash> first_of;
+  std::unordered_map<std::string_view, std::size_t> first_with_text;
+  std::map<std::vector<std::string_view>, std::size_t> window_choices;
   std::size_t entry = 0;
   for (const Question& question : reading.bank.questions) {
     while (malformed.contains(entry)) ++entry;
-    std::vector<std::string> found;
-    check_question(question, entry, found);
+    checker.check_fields(question, entry);
+    const std::string label = entry_label(entry);
     const auto [first, inserted] = first_of.try_emplace(question, entry);
-    if (!inserted) found.push_back(label(entry) + "は" + label(first->second) + "と同じです。");
-    for (std::string& problem : found) numbered.emplace_back(entry, std::move(problem));
+    const auto [same_text, new_text] = first_with_text.try_emplace(question.text, entry);
+    if (!inserted) {
+      checker.add(entry, Severity::error, label + "は" + entry_label(first->second) + "と同じです。");
+    } else if (!new_text) {
+      checker.add(entry, Severity::warning, label + "の \"text\" が" + entry_label(same_text->second) + "と同じです。");
+    }
+    if (entry % WINDOW == 0) window_choices.clear();
+    std::vector<std::string_view> choices = question.options;
+    std::ranges::sort(choices);
+    choices.erase(std::ranges::unique(choices).begin(), choices.end());
+    const auto [earlier, fresh] = window_choices.try_emplace(std::move(choices), entry);
+    if (fresh) {
+      ++entry;
+      continue;
+    }
+    const std::size_t window_start = entry / WINDOW * WINDOW;
+    checker.add(entry, Severity::warning,
+                concat({label, "の選択肢の組が、同じ 5 問の組（#", std::to_string(window_start), "〜#",
+                        std::to_string(window_start + WINDOW - 1), "）の", entry_label(earlier->second),
+                        "と同じです。"}));
     ++entry;
   }
-  std::ranges::stable_sort(numbered, {}, &std::pair<std::size_t, std::string>::first);
-  std::vector<std::string> problems;
-  for (auto& [number, problem] : numbered) problems.push_back(std::move(problem));
-  return problems;
+  std::ranges::stable_sort(checker.numbered, {}, &std::pair<std::size_t, Finding>::first);
+  std::vector<Finding> findings;
+  for (auto& [number, finding] : checker.numbered) {
+    if (number < reading.entry_offsets.size()) finding.position = positions.at(reading.entry_offsets[number]);
+    findings.push_back(std::move(finding));
+  }
+  return findings;
+}
+
+std::string format_finding(std::string_view file_name, const Finding& finding) {
+  std::string line(file_name);
+  if (finding.position) {
+    line += concat({":", std::to_string(finding.position->line), ":", std::to_string(finding.position->column)});
+  }
+  return concat({line, finding.severity == Severity::error ? ": error: " : ": warning: ", finding.message});
+}
+
+std::vector<std::string> summarize_bank(const BankReading& reading) {
+  const std::vector<Question>& questions = reading.bank.questions;
+  const std::size_t total = questions.size();
+  std::array<std::size_t, CATEGORIES.size()> per_category{};
+  std::array<std::size_t, LEVELS.size()> per_level{};
+  std::size_t without_category = 0;
+  std::size_t other_category = 0;
+  std::size_t without_level = 0;
+  std::vector<std::optional<std::size_t>> categories;
+  std::vector<std::optional<std::size_t>> levels;
+  for (const Question& question : questions) {
+    const Category category = category_of(question);
+    categories.push_back(category.index);
+    if (category.index) {
+      ++per_category[*category.index];
+    } else {
+      ++(category.present ? other_category : without_category);
+    }
+    const Level level = level_of(question);
+    levels.push_back(level.index);
+    if (level.index) {
+      ++per_level[*level.index];
+    } else {
+      ++without_level;
+    }
+  }
+
+  std::vector<std::string> lines;
+  const auto count_line = [&](std::string_view name, std::size_t count) {
+    lines.push_back(concat({"  ", name, " ", std::to_string(count), " 問（", percent(count, total), "）"}));
+  };
+  lines.push_back(concat({"分野別（全 ", std::to_string(total), " 問）:"}));
+  for (std::size_t i = 0; i < CATEGORIES.size(); ++i) count_line(CATEGORIES[i], per_category[i]);
+  if (other_category) count_line("その他の分野", other_category);
+  if (without_category) count_line("分野なし", without_category);
+  lines.push_back("レベル別:");
+  for (std::size_t i = 0; i < LEVELS.size(); ++i) count_line(LEVELS[i], per_level[i]);
+  if (without_level) count_line("レベルなし", without_level);
+
+  lines.push_back("100 問ごとの平均レベル:");
+  for (std::size_t start = 0; start < total; start += BLOCK) {
+    const std::size_t end = std::min(start + BLOCK, total);
+    double sum = 0;
+    std::size_t counted = 0;
+    for (std::size_t i = start; i < end; ++i) {
+      if (!levels[i]) continue;
+      sum += std::stod(std::string(LEVELS[*levels[i]]));
+      ++counted;
+    }
+    char mean[32] = "レベルなし";
+    if (counted) std::snprintf(mean, sizeof mean, "%.1f", sum / static_cast<double>(counted));
+    lines.push_back(concat({"  #", std::to_string(start), "〜#", std::to_string(end - 1), " ", mean}));
+  }
+
+  std::vector<std::string> narrow;
+  for (std::size_t start = 0; start + WINDOW <= total; start += WINDOW) {
+    std::set<std::size_t> kinds;
+    for (std::size_t i = start; i < start + WINDOW; ++i) {
+      if (categories[i]) kinds.insert(*categories[i]);
+    }
+    if (kinds.size() < FEWEST_CATEGORIES_IN_WINDOW) {
+      narrow.push_back(concat({"  #", std::to_string(start), "〜#", std::to_string(start + WINDOW - 1), " ",
+                               std::to_string(kinds.size()), " 分野"}));
+    }
+  }
+  lines.push_back(narrow.empty() ? "分野が 3 つ未満の 5 問の組: なし" : "分野が 3 つ未満の 5 問の組:");
+  lines.insert(lines.end(), narrow.begin(), narrow.end());
+  return lines;
 }
 
 }  // namespace quillomere

@@ -102,8 +102,6 @@ error_code validate_document(ondemand::document& document, ondemand::json_type t
   return simdjson::INCORRECT_TYPE;
 }
 
-std::string entry_label(std::size_t entry) { return "登録番号 #" + std::to_string(entry) + " の問題"; }
-
 // What is known of one of the four fields while an entry is read; the last of
 // duplicate members decides.
 enum class FieldState { absent, valid, wrong_type };
@@ -211,19 +209,6 @@ error_code read_entry(ondemand::value entry, std::size_t number, BankReading& re
   return SUCCESS;
 }
 
-TextPosition position_of(std::string_view text, std::size_t offset) {
-  TextPosition position;
-  for (std::size_t i = 0; i < offset && i < text.size(); ++i) {
-    if (text[i] == '\n') {
-      ++position.line;
-      position.column = 1;
-    } else if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
-      ++position.column;
-    }
-  }
-  return position;
-}
-
 // Where the structural scan stopped: simdjson names the kind of fault but not its place.
 std::optional<std::size_t> locate_scan_error(std::string_view text) {
   const std::size_t valid = valid_utf8_prefix(text);
@@ -252,14 +237,81 @@ std::optional<std::size_t> locate_scan_error(std::string_view text) {
 BankReading not_json(std::string_view text, std::optional<std::size_t> offset) {
   BankReading reading;
   reading.status = BankReading::Status::not_json;
-  if (offset) reading.error_position = position_of(text, *offset);
+  if (offset) reading.error_position = position_in(text, *offset);
   return reading;
 }
 
-std::optional<std::size_t> offset_of(ondemand::document& document, std::string_view text) {
+bool is_json_white_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+std::size_t skip_white_space(std::string_view text, std::size_t i) {
+  while (i < text.size() && is_json_white_space(text[i])) ++i;
+  return i;
+}
+
+// Where the top-level value of a text whose strings are well-formed is not closed (the
+// end of the text) or is followed by more than white space (where that begins). The
+// parser stops on these without saying where.
+std::optional<std::size_t> locate_end_error(std::string_view text) {
+  std::size_t i = skip_white_space(text, 0);
+  if (i == text.size()) return std::nullopt;
+  std::size_t depth = 0;
+  bool in_string = false;
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    if (in_string) {
+      if (c == '\\') {
+        ++i;
+      } else if (c == '"') {
+        in_string = false;
+        if (depth == 0) break;
+      }
+    } else if (c == '"') {
+      in_string = true;
+    } else if (c == '[' || c == '{') {
+      ++depth;
+    } else if (c == ']' || c == '}') {
+      if (depth == 0 || --depth == 0) break;
+    } else if (depth == 0 && (is_json_white_space(c) || c == ',' || c == ':')) {
+      --i;  // a scalar ends before this character
+      break;
+    }
+  }
+  if (i >= text.size()) return in_string || depth > 0 ? std::optional(text.size()) : std::nullopt;
+  const std::size_t after = skip_white_space(text, i + 1);
+  return after < text.size() ? std::optional(after) : std::nullopt;
+}
+
+// Where reading stopped: the earlier of the parser's place and an unclosed or followed
+// top-level value. The parser's place is unknown when it names the first character of a
+// text that starts with a well-formed bracket.
+std::optional<std::size_t> stop_offset(ondemand::document& document, std::string_view text) {
+  std::optional<std::size_t> parser_offset;
   const char* location = nullptr;
-  if (document.current_location().get(location)) return text.size();
-  return static_cast<std::size_t>(location - text.data());
+  if (!document.current_location().get(location)) {
+    parser_offset = static_cast<std::size_t>(location - text.data());
+  }
+  const std::optional<std::size_t> end_error = locate_end_error(text);
+  const std::size_t start = skip_white_space(text, 0);
+  const bool container = start < text.size() && (text[start] == '[' || text[start] == '{');
+  if (parser_offset && container && *parser_offset <= start) parser_offset.reset();
+  if (parser_offset && end_error) return std::min(*parser_offset, *end_error);
+  if (end_error) return end_error;
+  return parser_offset ? parser_offset : std::optional(text.size());
+}
+
+// Where reading a top-level value that is no array stopped. A well-formed number with
+// more after it stops where the more begins; the parser would name the number.
+std::size_t scalar_stop_offset(ondemand::document& document, ondemand::json_type type, std::string_view text) {
+  const std::optional<std::size_t> end_error = locate_end_error(text);
+  if (type == ondemand::json_type::number && end_error) {
+    const std::size_t start = skip_white_space(text, 0);
+    std::size_t end = start;
+    while (end < text.size() && !is_json_white_space(text[end]) && std::string_view(",:[]{}").find(text[end]) == std::string_view::npos) {
+      ++end;
+    }
+    if (json::canonical_number(text.substr(start, end - start))) return *end_error;
+  }
+  return stop_offset(document, text).value_or(text.size());
 }
 
 BankReading read_bank(std::shared_ptr<BankStorage> storage) {
@@ -268,22 +320,20 @@ BankReading read_bank(std::shared_ptr<BankStorage> storage) {
   ondemand::document document;
   if (storage->parser.iterate(storage->text).get(document)) return not_json(text, locate_scan_error(text));
   ondemand::json_type type;
-  if (document.type().get(type)) return not_json(text, offset_of(document, text));
+  if (document.type().get(type)) return not_json(text, stop_offset(document, text));
 
   BankReading reading;
   if (type != ondemand::json_type::array) {
     const bool valid = !validate_document(document, type, storage->text) &&
                        (type == ondemand::json_type::number || read_to_end(document));
-    if (!valid) {
-      return not_json(text, offset_of(document, text));
-    }
+    if (!valid) return not_json(text, scalar_stop_offset(document, type, text));
     reading.status = BankReading::Status::not_questions;
     reading.problems.push_back({std::nullopt, "問題ファイルの中身が配列ではありません。"});
     return reading;
   }
 
   ondemand::array entries;
-  if (document.get_array().get(entries)) return not_json(text, offset_of(document, text));
+  if (document.get_array().get(entries)) return not_json(text, stop_offset(document, text));
   // Room at once for as many questions as the text could hold: growing the list step by
   // step would fault in about twice its final size in fresh pages, while the reserved
   // pages beyond the real count are never touched.
@@ -293,19 +343,37 @@ BankReading read_bank(std::shared_ptr<BankStorage> storage) {
   std::size_t number = 0;
   for (auto entry_result : entries) {
     ondemand::value entry;
-    if (entry_result.get(entry) || read_entry(entry, number, reading)) {
-      return not_json(text, offset_of(document, text));
+    if (entry_result.get(entry)) return not_json(text, stop_offset(document, text));
+    reading.entry_offsets.push_back(static_cast<std::size_t>(entry.raw_json_token().data() - text.data()));
+    if (read_entry(entry, number, reading)) {
+      return not_json(text, stop_offset(document, text));
     }
     ++number;
   }
-  if (!read_to_end(document)) return not_json(text, offset_of(document, text));
+  if (!read_to_end(document)) return not_json(text, stop_offset(document, text));
 
   if (!reading.problems.empty()) reading.status = BankReading::Status::not_questions;
+  reading.text = text;
   reading.bank.storage = std::move(storage);
   return reading;
 }
 
 }  // namespace
+
+std::string entry_label(std::size_t entry) { return concat({"登録番号 #", std::to_string(entry), " の問題"}); }
+
+TextPosition position_in(std::string_view text, std::size_t offset) {
+  TextPosition position;
+  for (std::size_t i = 0; i < offset && i < text.size(); ++i) {
+    if (text[i] == '\n') {
+      ++position.line;
+      position.column = 1;
+    } else if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
+      ++position.column;
+    }
+  }
+  return position;
+}
 
 std::optional<std::size_t> read_saved_position(std::string_view json_text) {
   if (starts_with_byte_order_mark(json_text)) return std::nullopt;

@@ -48,6 +48,12 @@ struct TextPosition {
   bool operator==(const TextPosition&) const = default;
 };
 
+// "登録番号 #N の問題": how messages name an entry of the bank.
+std::string entry_label(std::size_t entry);
+
+// The place of a byte offset in a text.
+TextPosition position_in(std::string_view text, std::size_t offset);
+
 struct BankReading {
   enum class Status { loaded, missing, unreadable, too_large, not_json, not_questions };
   Status status = Status::loaded;
@@ -56,6 +62,10 @@ struct BankReading {
   QuestionBank bank;
   std::vector<BankProblem> problems;           // when not_questions, in file order
   std::optional<TextPosition> error_position;  // when not_json: where reading stopped, if known
+  // When loaded or not_questions: where each entry of the array begins, in the text
+  // that `text` views; both live as long as `bank.storage`.
+  std::vector<std::size_t> entry_offsets;
+  std::string_view text;
 };
 
 // Reads a bank from JSON text or from a file, checking its syntax and its shape.

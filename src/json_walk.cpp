@@ -1,6 +1,7 @@
 #include "json_walk.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -24,6 +25,52 @@ void append_canonical_string(std::string_view text, std::string& out) {
   out += std::to_string(text.size());
   out += ':';
   out += text;
+}
+
+// The end of the encoded string at `at`: "s", the length, ":", the bytes.
+std::size_t end_of_string(std::string_view encoded, std::size_t at) {
+  const std::size_t colon = encoded.find(':', at);
+  if (colon == std::string_view::npos) return std::string_view::npos;
+  std::size_t length = 0;
+  const auto [end, error] = std::from_chars(encoded.data() + at + 1, encoded.data() + colon, length);
+  if (error != std::errc{} || end != encoded.data() + colon || length > encoded.size() - colon - 1) {
+    return std::string_view::npos;
+  }
+  return colon + 1 + length;
+}
+
+// The end of the encoded value at `at`, found without recursion: containers only count
+// their depth, since names and values inside them are encoded alike.
+std::size_t end_of_value(std::string_view encoded, std::size_t at) {
+  std::size_t depth = 0;
+  do {
+    if (at >= encoded.size()) return std::string_view::npos;
+    switch (encoded[at]) {
+      case 's':
+        at = end_of_string(encoded, at);
+        break;
+      case '#':
+        at = encoded.find(';', at);
+        if (at != std::string_view::npos) ++at;
+        break;
+      case '[':
+      case '{':
+        ++depth;
+        ++at;
+        break;
+      case ']':
+      case '}':
+        if (depth == 0) return std::string_view::npos;
+        --depth;
+        ++at;
+        break;
+      default:  // t, f, n
+        ++at;
+        break;
+    }
+    if (at == std::string_view::npos) return at;
+  } while (depth > 0);
+  return at;
 }
 
 // Adds a small signed delta to a decimal magnitude that is larger than |delta|.
@@ -194,6 +241,26 @@ error_code member_name(ondemand::field& field, std::string_view& out) {
     }
   }
   return field.unescaped_key().get(out);
+}
+
+std::string canonical_string(std::string_view text) {
+  std::string out;
+  append_canonical_string(text, out);
+  return out;
+}
+
+std::optional<std::string_view> find_canonical_member(std::string_view members, std::string_view name) {
+  for (std::size_t at = 0; at < members.size();) {
+    if (members[at] != 's') return std::nullopt;
+    const std::size_t name_end = end_of_string(members, at);
+    if (name_end == std::string_view::npos) return std::nullopt;
+    const std::size_t value_end = end_of_value(members, name_end);
+    if (value_end == std::string_view::npos) return std::nullopt;
+    const std::string_view found = members.substr(at, name_end - at);
+    if (found.substr(found.find(':') + 1) == name) return members.substr(name_end, value_end - name_end);
+    at = value_end;
+  }
+  return std::nullopt;
 }
 
 void append_canonical_members(Members& members, std::string& out) {

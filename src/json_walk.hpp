@@ -44,6 +44,13 @@ inline constexpr std::size_t MAX_DEPTH = simdjson::DEFAULT_MAX_DEPTH;
 // by value, object members sorted by name with the later of duplicate names kept.
 error_code append_canonical(value v, std::string& out);
 
+// The canonical encoding of a string with this content.
+std::string canonical_string(std::string_view text);
+
+// The encoded value of the member `name` in object content that append_canonical_members
+// wrote; nothing when there is no such member.
+std::optional<std::string_view> find_canonical_member(std::string_view members, std::string_view name);
+
 // Object members as names with their encoded values, in the order read.
 using Members = std::vector<std::pair<std::string, std::string>>;
 

@@ -1,0 +1,196 @@
+// The checker as authors and CI run it: every fixture with the exact lines and exit
+// status it must give.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "temp_dir.hpp"
+
+namespace quillomere {
+namespace {
+
+struct CheckerCase {
+  std::string name;
+  std::string arguments;
+  std::string output_file;  // standard output goes here instead, when set
+  std::string output;
+  std::string errors;
+  int exit_status;
+};
+
+const std::string WARNINGS_REPORT = R"(warnings.json:2:3: warning: 登録番号 #0 の問題の "text" に空所 ------- がちょうど 1 つではありません（0 個）。
+warnings.json:3:3: warning: 登録番号 #1 の問題の "text" に空所 ------- がちょうど 1 つではありません（2 個）。
+warnings.json:3:3: warning: 登録番号 #1 の問題の選択肢が 4 つではありません（3 個）。
+warnings.json:4:3: warning: 登録番号 #2 の問題の "text" に空所 ------- がちょうど 1 つではありません（0 個）。
+warnings.json:4:3: warning: 登録番号 #2 の問題の選択肢 2 が空です。
+warnings.json:4:3: warning: 登録番号 #2 の問題の選択肢 3 が空です。
+warnings.json:5:3: warning: 登録番号 #3 の問題の "text" に制御文字 U+001B があります。
+warnings.json:5:3: warning: 登録番号 #3 の問題の "options" に制御文字 U+0085 があります。
+warnings.json:5:3: warning: 登録番号 #3 の問題の "answer" に制御文字 U+0085 があります。
+warnings.json:5:3: warning: 登録番号 #3 の問題の "explanation" に制御文字 U+007F があります。
+warnings.json:6:3: warning: 登録番号 #4 の問題の "category" が決められた分野のどれでもありません。
+warnings.json:6:3: warning: 登録番号 #4 の問題の "level" が 400、600、730、860 のどれでもありません。
+warnings.json:6:3: warning: 登録番号 #4 の問題の選択肢の組が、同じ 5 問の組（#0〜#4）の登録番号 #0 の問題と同じです。
+warnings.json:7:3: warning: 登録番号 #5 の問題の "level" が 400、600、730、860 のどれでもありません。
+warnings.json:7:3: warning: 登録番号 #5 の問題の "text" が登録番号 #4 の問題と同じです。
+warnings.json:8:3: warning: 登録番号 #6 の問題の選択肢の組が、同じ 5 問の組（#5〜#9）の登録番号 #5 の問題と同じです。
+warnings.json: エラー 0 件、警告 16 件（7 問）。
+)";
+
+class Checker : public ::testing::TestWithParam<CheckerCase> {};
+
+TEST_P(Checker, PrintsTheExactFindingsAndExitStatus) {
+  const CheckerCase& c = GetParam();
+  const testing::TempDir captured;
+  const std::string out = c.output_file.empty() ? (captured.path() / "out").string() : c.output_file;
+  const std::string command = "cd '" QUILLOMERE_SOURCE_DIR "/tests/fixtures/check_bank' && '" QUILLOMERE_CHECK_BANK
+                              "' " + c.arguments + " >'" + out + "' 2>'" + (captured.path() / "err").string() + "'";
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status)) << command;
+  EXPECT_EQ(WEXITSTATUS(status), c.exit_status);
+  if (c.output_file.empty()) {
+    EXPECT_EQ(captured.read("out"), c.output);
+  }
+  EXPECT_EQ(captured.read("err"), c.errors);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, Checker,
+    ::testing::Values(
+        CheckerCase{"clean", "clean.json", "",
+                    R"(clean.json: エラー 0 件、警告 0 件（1 問）。
+)",
+                    "", 0},
+        CheckerCase{"trailing_text", "trailing_text.json", "",
+                    R"(trailing_text.json:1:5: error: JSON として正しくありません。UTF-8（BOM なし）の JSON 配列で書いてください。
+trailing_text.json: エラー 1 件、警告 0 件。
+)",
+                    "", 1},
+        CheckerCase{"unclosed", "unclosed.json", "",
+                    R"(unclosed.json:1:3: error: JSON として正しくありません。UTF-8（BOM なし）の JSON 配列で書いてください。
+unclosed.json: エラー 1 件、警告 0 件。
+)",
+                    "", 1},
+        CheckerCase{"not_an_array", "not_an_array.json", "",
+                    R"(not_an_array.json:1:1: error: 問題ファイルの中身が配列ではありません。
+not_an_array.json: エラー 1 件、警告 0 件。
+)",
+                    "", 1},
+        CheckerCase{"empty_bank", "empty.json", "",
+                    R"(empty.json:1:3: error: 問題が 1 問もありません（プログラムは何も表示せずに終了します）。
+empty.json: エラー 1 件、警告 0 件（0 問）。
+)",
+                    "", 1},
+        CheckerCase{"deep_nesting", "deep.json", "",
+                    R"(deep.json:1:1026: error: JSON として正しくありません。UTF-8（BOM なし）の JSON 配列で書いてください。
+deep.json: エラー 1 件、警告 0 件。
+)",
+                    "", 1},
+        CheckerCase{"shape", "shape.json", "",
+                    R"(shape.json:3:3: error: 登録番号 #1 の問題がオブジェクトではありません。
+shape.json:4:3: error: 登録番号 #2 の問題の "answer" が文字列ではありません。
+shape.json:5:3: error: 登録番号 #3 の問題に "text" がありません。
+shape.json:5:3: error: 登録番号 #3 の問題の "options" が文字列の配列ではありません。
+shape.json:5:3: error: 登録番号 #3 の問題に "explanation" がありません。
+shape.json: エラー 5 件、警告 0 件。
+)",
+                    "", 1},
+        CheckerCase{"answers", "answers.json", "",
+                    R"(answers.json:2:3: error: 登録番号 #0 の問題の "answer" 「for」 がどの選択肢とも一致しません。
+answers.json:3:3: error: 登録番号 #1 の問題の "answer" 「at」 が複数の選択肢と一致します。
+answers.json:4:3: error: 登録番号 #2 の問題の "explanation" が空です。
+answers.json:4:3: error: 登録番号 #2 の問題の選択肢 「in」 が重複しています。
+answers.json:5:3: error: 登録番号 #3 の問題の "text" が空です。
+answers.json:5:3: warning: 登録番号 #3 の問題の "text" に空所 ------- がちょうど 1 つではありません（0 個）。
+answers.json:6:3: error: 登録番号 #4 の問題の "answer" 「for」 がどの選択肢とも一致しません。
+answers.json:6:3: error: 登録番号 #4 の問題は登録番号 #0 の問題と同じです。
+answers.json:6:3: warning: 登録番号 #4 の問題の選択肢の組が、同じ 5 問の組（#0〜#4）の登録番号 #0 の問題と同じです。
+answers.json: エラー 7 件、警告 2 件（5 問）。
+)",
+                    "", 1},
+        CheckerCase{"warnings", "warnings.json", "",
+                    WARNINGS_REPORT,
+                    "", 0},
+        CheckerCase{"warnings_strict", "--strict warnings.json", "",
+                    WARNINGS_REPORT,
+                    "", 1},
+        CheckerCase{"strict_clean", "--strict clean.json", "",
+                    R"(clean.json: エラー 0 件、警告 0 件（1 問）。
+)",
+                    "", 0},
+        CheckerCase{"missing_file", "missing.json", "",
+                    R"(missing.json: error: ファイルが見つかりません。
+missing.json: エラー 1 件、警告 0 件。
+)",
+                    "", 1},
+        CheckerCase{"several_files", "clean.json -- missing.json", "",
+                    R"(clean.json: エラー 0 件、警告 0 件（1 問）。
+missing.json: error: ファイルが見つかりません。
+missing.json: エラー 1 件、警告 0 件。
+)",
+                    "", 1},
+        CheckerCase{"summary", "--summary summary.json", "",
+                    R"(summary.json: エラー 0 件、警告 0 件（10 問）。
+分野別（全 10 問）:
+  語彙 3 問（30.0%）
+  品詞 2 問（20.0%）
+  動詞の形 0 問（0.0%）
+  前置詞・接続詞 0 問（0.0%）
+  代名詞 1 問（10.0%）
+  関係詞 1 問（10.0%）
+  準動詞 1 問（10.0%）
+  比較・数量 1 問（10.0%）
+  分野なし 1 問（10.0%）
+レベル別:
+  400 3 問（30.0%）
+  600 2 問（20.0%）
+  730 3 問（30.0%）
+  860 1 問（10.0%）
+  レベルなし 1 問（10.0%）
+100 問ごとの平均レベル:
+  #0〜#9 605.6
+分野が 3 つ未満の 5 問の組:
+  #0〜#4 2 分野
+)",
+                    "", 0},
+        CheckerCase{"help", "--help", "",
+                    R"(使い方: quillomere-check-bank [--strict] [--summary] 問題ファイル...
+Quillomere の問題ファイルを検査し、見つかったことを一つずつ
+「ファイル:行:列: error: 説明」または「ファイル:行:列: warning: 説明」の形で示します。
+error はプログラムが問題として使えないもの、warning は読み込めても学習者に
+見せるべきでない内容です。
+
+  --strict    警告も終了ステータスに数える
+  --summary   分野別・レベル別の問題数と割合、100 問ごとの平均レベル、
+              分野が 3 つ未満の 5 問の組を示す
+  --help      この説明を示して終了する
+  --version   版を示して終了する
+
+終了ステータス: 0 数えるべき指摘なし、1 数えるべき指摘あり、
+2 使い方の誤り、または標準出力に書き込めない。
+詳しくは quillomere-check-bank(1) を参照してください。
+)",
+                    "", 0},
+        CheckerCase{"version", "--version", "",
+                    "quillomere-check-bank (Quillomere) " QUILLOMERE_VERSION "\n",
+                    "", 0},
+        CheckerCase{"unknown_option", "--bogus clean.json", "",
+                    "",
+                    R"(quillomere-check-bank: 知らないオプションです: --bogus
+使い方: quillomere-check-bank [--strict] [--summary] 問題ファイル...
+)", 2},
+        CheckerCase{"no_file", "--strict", "",
+                    "",
+                    R"(quillomere-check-bank: 問題ファイルを指定してください。
+使い方: quillomere-check-bank [--strict] [--summary] 問題ファイル...
+)", 2},
+        CheckerCase{"write_error", "clean.json", "/dev/full",
+                    "",
+                    R"(quillomere-check-bank: 標準出力に書き込めません。
+)", 2}),
+    [](const ::testing::TestParamInfo<CheckerCase>& param) { return param.param.name; });
+
+}  // namespace
+}  // namespace quillomere
