@@ -1,17 +1,22 @@
 # Release packages: a .deb that installs under /usr like any Debian program, and a
 # relocatable .tar.gz. Build them with `cpack -G "DEB;TGZ"` in the build folder.
 
-# Debian wants manual pages gzip-compressed; -n leaves out the time stamp so that
-# rebuilding the same page gives the same bytes.
+# Debian wants manual pages and changelogs gzip-compressed; -n leaves out the time stamp
+# so that rebuilding the same file gives the same bytes.
 find_program(QUILLOMERE_GZIP gzip REQUIRED)
-add_custom_command(
-  OUTPUT ${PROJECT_BINARY_DIR}/quillomere.1.gz
-  COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/man/quillomere.1 ${PROJECT_BINARY_DIR}/quillomere.1
-  COMMAND ${QUILLOMERE_GZIP} -9 -n -f ${PROJECT_BINARY_DIR}/quillomere.1
-  DEPENDS ${PROJECT_SOURCE_DIR}/man/quillomere.1
-  COMMENT "Compressing the manual page"
-  VERBATIM)
-add_custom_target(quillomere_manual_page ALL DEPENDS ${PROJECT_BINARY_DIR}/quillomere.1.gz)
+set(quillomere_compressed)
+foreach(source man/quillomere.1 man/quillomere-check-bank.1 packaging/changelog.Debian)
+  cmake_path(GET source FILENAME name)
+  add_custom_command(
+    OUTPUT ${PROJECT_BINARY_DIR}/${name}.gz
+    COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/${source} ${PROJECT_BINARY_DIR}/${name}
+    COMMAND ${QUILLOMERE_GZIP} -9 -n -f ${PROJECT_BINARY_DIR}/${name}
+    DEPENDS ${PROJECT_SOURCE_DIR}/${source}
+    COMMENT "Compressing ${name}"
+    VERBATIM)
+  list(APPEND quillomere_compressed ${PROJECT_BINARY_DIR}/${name}.gz)
+endforeach()
+add_custom_target(quillomere_compressed_docs ALL DEPENDS ${quillomere_compressed})
 
 set(CPACK_GENERATOR "DEB;TGZ")
 set(CPACK_PACKAGE_NAME quillomere)
@@ -49,12 +54,17 @@ endif()
 ]])
 set(CPACK_PROJECT_CONFIG_FILE ${quillomere_cpack_options})
 
-# Debian looks for a package's licence in /usr/share/doc/<package>/copyright.
+# Debian looks for a package's licence in /usr/share/doc/<package>/copyright and for its
+# changelog beside it.
 set(quillomere_cpack_pre_build ${PROJECT_BINARY_DIR}/QuillomereCPackPreBuild.cmake)
 file(CONFIGURE OUTPUT ${quillomere_cpack_pre_build} @ONLY CONTENT [[
 if(CPACK_GENERATOR STREQUAL "DEB")
   set(doc "${CPACK_TEMPORARY_INSTALL_DIRECTORY}${CPACK_PACKAGING_INSTALL_PREFIX}/@CMAKE_INSTALL_DOCDIR@")
   file(RENAME "${doc}/LICENSE" "${doc}/copyright")
+  file(COPY_FILE "@PROJECT_BINARY_DIR@/changelog.Debian.gz" "${doc}/changelog.Debian.gz")
+  set(overrides "${CPACK_TEMPORARY_INSTALL_DIRECTORY}${CPACK_PACKAGING_INSTALL_PREFIX}/share/lintian/overrides")
+  file(MAKE_DIRECTORY "${overrides}")
+  file(COPY_FILE "@PROJECT_SOURCE_DIR@/packaging/lintian-overrides" "${overrides}/quillomere")
 endif()
 ]])
 set(CPACK_PRE_BUILD_SCRIPTS ${quillomere_cpack_pre_build})

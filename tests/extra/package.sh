@@ -63,9 +63,11 @@ run_quiz() {
   ok "$label: quiz ran from an empty directory, exit 0, progress saved as {\"last_index\": 5}"
 }
 
-warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$root/man/quillomere.1" 2>&1 >/dev/null)
-[[ -z $warnings ]] || fail "the manual page renders with warnings: $warnings"
-ok "manual page renders without warnings"
+for page in "$root"/man/*.1; do
+  warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
+  [[ -z $warnings ]] || fail "$(basename "$page") renders with warnings: $warnings"
+  ok "$(basename "$page") renders without warnings"
+done
 
 rm -rf "$build"
 quietly configure cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUILLOMERE_BUILD_TESTS=OFF
@@ -83,11 +85,19 @@ ok "cpack made $(basename "$deb") and $(basename "$tgz")"
 echo "contents of $(basename "$deb"):"
 dpkg-deb -c "$deb" | sed 's/^/  /'
 contents=$(dpkg-deb -c "$deb" | awk '{print $NF}')
-for path in ./usr/bin/quillomere ./usr/share/quillomere/new_questions.json ./usr/share/man/man1/quillomere.1.gz \
-  ./usr/share/doc/quillomere/README.md ./usr/share/doc/quillomere/copyright; do
+for path in ./usr/bin/quillomere ./usr/bin/quillomere-check-bank ./usr/share/quillomere/new_questions.json \
+  ./usr/share/man/man1/quillomere.1.gz ./usr/share/man/man1/quillomere-check-bank.1.gz \
+  ./usr/share/doc/quillomere/README.md ./usr/share/doc/quillomere/copyright \
+  ./usr/share/doc/quillomere/changelog.Debian.gz; do
   grep -qxF "$path" <<<"$contents" || fail "$(basename "$deb") lacks $path"
 done
-ok "package holds the program, the bank, the manual page, the README and the copyright file"
+ok "package holds both programs, the bank, both manual pages, the README, the copyright file and the changelog"
+lintian_log=$work/lintian.log
+lintian --fail-on error,warning --tag-display-limit 0 "$deb" >"$lintian_log" 2>&1 || {
+  cat "$lintian_log" >&2
+  fail "lintian finds errors or warnings in $(basename "$deb")"
+}
+ok "lintian finds no error and no warning"
 dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/man/man1/quillomere.1.gz | gzip -t ||
   fail "the packaged manual page is not gzip data"
 ok "packaged manual page is gzip-compressed"
