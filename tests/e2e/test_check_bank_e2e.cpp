@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <map>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "temp_dir.hpp"
 
@@ -191,6 +195,42 @@ error はプログラムが問題として使えないもの、warning は読み
                     R"(quillomere-check-bank: 標準出力に書き込めません。
 )", 2}),
     [](const ::testing::TestParamInfo<CheckerCase>& param) { return param.param.name; });
+
+// The shipped bank is the course a learner follows for months: the strict checker must
+// pass it, and its summary must show the mix of the real test, enough hard questions,
+// a level that never falls from one block of 100 to the next, and no narrow window.
+TEST(ShippedBank, PassesTheStrictCheckerWithTheMixOfTheRealTest) {
+  const testing::TempDir captured;
+  const std::string command = "'" QUILLOMERE_CHECK_BANK "' --strict --summary '" QUILLOMERE_SOURCE_DIR
+                              "/data/new_questions.json' >'" + (captured.path() / "out").string() + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0) << captured.read("out");
+  std::istringstream report(captured.read("out"));
+  std::map<std::string, double> share;
+  std::vector<double> block_means;
+  std::string line;
+  std::getline(report, line);
+  EXPECT_TRUE(line.ends_with(": エラー 0 件、警告 0 件（1000 問）。")) << line;
+  while (std::getline(report, line)) {
+    std::istringstream words(line);
+    std::string name, count, rest;
+    if (line.starts_with("  #")) {
+      words >> name >> rest;
+      block_means.push_back(std::stod(rest));
+    } else if (line.starts_with("  ") && words >> name >> count >> rest) {
+      share[name] = std::stod(rest.substr(rest.find("（") + 3));
+    } else if (line.starts_with("分野が 3 つ未満")) {
+      EXPECT_EQ(line, "分野が 3 つ未満の 5 問の組: なし");
+    }
+  }
+  const std::map<std::string, double> mix = {{"語彙", 33},  {"品詞", 25},  {"前置詞・接続詞", 15}, {"動詞の形", 12},
+                                             {"代名詞", 6}, {"関係詞", 4}, {"準動詞", 3},          {"比較・数量", 2}};
+  for (const auto& [category, percent] : mix) EXPECT_NEAR(share[category], percent, 3.0) << category;
+  EXPECT_GE(share["730"] + share["860"], 40.0);
+  EXPECT_GE(share["860"], 10.0);
+  EXPECT_EQ(share.count("分野なし") + share.count("レベルなし") + share.count("その他の分野"), 0u);
+  ASSERT_EQ(block_means.size(), 10u);
+  EXPECT_TRUE(std::ranges::is_sorted(block_means)) << "the mean level of a block of 100 falls";
+}
 
 }  // namespace
 }  // namespace quillomere
