@@ -2,6 +2,8 @@
 // finding registration numbers, reading replies and one whole quiz.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
+#include <fcntl.h>
+#include <simdjson.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -13,8 +15,10 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
-#include "data_files.hpp"
+#include "bank_file.hpp"
+#include "file_io.hpp"
 #include "quiz_run.hpp"
 #include "text.hpp"
 
@@ -128,6 +132,61 @@ void BM_ReadBankFile(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(minor_faults() - faults_before), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_ReadBankFile)->Arg(12)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMicrosecond);
+
+// The practical floor of a cycle: the file read into a buffer kept warm from the cycle
+// before, and every string of it walked with a warm On Demand parser, building nothing.
+void BM_Floor(benchmark::State& state) {
+  namespace ondemand = simdjson::ondemand;
+  const std::filesystem::path& path = bank_files().path(static_cast<std::size_t>(state.range(0)));
+  const auto bytes = static_cast<std::size_t>(std::filesystem::file_size(path));
+  std::vector<char> buffer(bytes + simdjson::SIMDJSON_PADDING);
+  ondemand::parser parser;
+  std::size_t strings = 0;
+  for (auto _ : state) {
+    const quillomere::FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    for (std::size_t filled = 0; filled < bytes;) {
+      const ssize_t got = ::read(fd.get(), buffer.data() + filled, bytes - filled);
+      if (got <= 0) state.SkipWithError("cannot read the bank");
+      if (got <= 0) break;
+      filled += static_cast<std::size_t>(got);
+    }
+    ondemand::document document = parser.iterate(buffer.data(), bytes, buffer.size());
+    for (ondemand::object entry : document.get_array()) {
+      for (ondemand::field field : entry) {
+        benchmark::DoNotOptimize(field.key().raw());
+        ondemand::value value = field.value();
+        if (value.type() == ondemand::json_type::array) {
+          for (ondemand::value option : value.get_array()) benchmark::DoNotOptimize(option.raw_json_token());
+        } else {
+          benchmark::DoNotOptimize(value.raw_json_token());
+        }
+        ++strings;
+      }
+    }
+  }
+  benchmark::DoNotOptimize(strings);
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes));
+}
+BENCHMARK(BM_Floor)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+
+// What the program does with its bank in every cycle after the first: read and check the
+// whole file with the reader that the main loop keeps, build the records, drop them.
+void BM_LaterCycle(benchmark::State& state) {
+  const auto count = static_cast<std::size_t>(state.range(0));
+  const std::filesystem::path& path = bank_files().path(count);
+  const auto bytes = static_cast<std::int64_t>(std::filesystem::file_size(path));
+  quillomere::BankReader reader;
+  benchmark::DoNotOptimize(reader.read_file(path));
+  const long faults_before = minor_faults();
+  for (auto _ : state) {
+    const BankReading reading = reader.read_file(path);
+    if (reading.bank.questions.size() != count) state.SkipWithError("the bank did not load");
+  }
+  state.SetBytesProcessed(state.iterations() * bytes);
+  state.counters["faults"] =
+      benchmark::Counter(static_cast<double>(minor_faults() - faults_before), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_LaterCycle)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 
 // The registration numbers of a continue-mode quiz over the last five questions, the
 // farthest that the search has to go.

@@ -4,7 +4,7 @@
 #include <span>
 #include <string_view>
 
-#include "data_files.hpp"
+#include "bank_file.hpp"
 #include "fuzz_check.hpp"
 #include "quiz_run.hpp"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "data_files.hpp"
+#include "progress_file.hpp"
 #include "fuzz_check.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "data_files.hpp"
+#include "bank_file.hpp"
 #include "fuzz_check.hpp"
 #include "json_walk.hpp"
 

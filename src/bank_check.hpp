@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "data_files.hpp"
+#include "bank_file.hpp"
 
 namespace quillomere {
 

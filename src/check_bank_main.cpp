@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "bank_check.hpp"
-#include "data_files.hpp"
+#include "bank_file.hpp"
 
 #ifndef QUILLOMERE_VERSION
 #error "QUILLOMERE_VERSION must give the project's version"

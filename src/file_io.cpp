@@ -31,23 +31,23 @@ bool FileDescriptor::close() {
   return ::close(std::exchange(fd_, -1)) == 0;
 }
 
-ReadStatus read_whole_file(const std::filesystem::path& path, std::size_t max_bytes,
+FileStatus read_whole_file(const std::filesystem::path& path, std::size_t max_bytes,
                            const std::function<char*(std::size_t)>& make_room) {
   const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (!fd) return errno == ENOENT || errno == ENOTDIR ? ReadStatus::missing : ReadStatus::unreadable;
+  if (!fd) return errno == ENOENT || errno == ENOTDIR ? FileStatus::missing : FileStatus::unreadable;
   struct stat info {};
-  if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return ReadStatus::unreadable;
+  if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return FileStatus::unreadable;
   const auto size = static_cast<std::size_t>(info.st_size);
-  if (size > max_bytes) return ReadStatus::too_large;
+  if (size > max_bytes) return FileStatus::too_large;
   char* const buffer = make_room(size);
-  if (!buffer) return ReadStatus::unreadable;
+  if (!buffer) return FileStatus::unreadable;
   for (std::size_t filled = 0; filled < size;) {
     const ssize_t got = ::read(fd.get(), buffer + filled, size - filled);
     if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return ReadStatus::unreadable;
+    if (got <= 0) return FileStatus::unreadable;
     filled += static_cast<std::size_t>(got);
   }
-  return ReadStatus::read;
+  return FileStatus::ok;
 }
 
 namespace {
@@ -172,21 +172,21 @@ NamedFile make_named_file(const std::filesystem::path& folder, const std::string
 
 }  // namespace
 
-bool replace_file_atomically(const std::filesystem::path& target, std::string_view content) {
+FileStatus replace_file_atomically(const std::filesystem::path& target, std::string_view content) {
   const DeferredEndingSignals deferred;
   const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
   const std::string target_name = target.filename().string();
   remove_stale_temporaries(folder, target_name);
   NamedFile file = link_unnamed_file(folder, target_name, content);
   if (file.path.empty()) file = make_named_file(folder, target_name, content);
-  if (file.path.empty()) return false;
+  if (file.path.empty()) return FileStatus::unwritable;
   if (::rename(file.path.c_str(), target.c_str()) != 0) {
     ::unlink(file.path.c_str());
-    return false;
+    return FileStatus::unwritable;
   }
   // The new content is in place; a failed folder sync only weakens durability.
   sync_folder(folder);
-  return true;
+  return FileStatus::ok;
 }
 
 }  // namespace quillomere

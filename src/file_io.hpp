@@ -28,24 +28,27 @@ class FileDescriptor {
   int fd_ = -1;
 };
 
-enum class ReadStatus {
-  read,
+// How a file operation went: every file module reports its failures with this reason.
+enum class FileStatus {
+  ok,
   missing,     // nothing at the path, or a part of it is no folder
   unreadable,  // something is there, but not a plain file that could be read whole
   too_large,   // a plain file longer than the bound, left unread
+  unwritable,  // the file or its folder could not be made or replaced
 };
 
 // Reads a whole plain file of at most `max_bytes` into the room that make_room(size)
 // gives (null when it cannot give it). Pipes and devices are never opened for a
 // blocking read, so nothing waits on them.
-ReadStatus read_whole_file(const std::filesystem::path& path, std::size_t max_bytes,
+FileStatus read_whole_file(const std::filesystem::path& path, std::size_t max_bytes,
                            const std::function<char*(std::size_t)>& make_room);
 
 // Writes `content` into a new file in `target`'s folder, syncs it and renames it over
 // `target`, then syncs the folder. The new file is unnamed until it is complete, and
 // locked while it has a name, so that leftovers of saves that were killed are told
 // apart from saves in progress: each call removes the former first. On failure
-// `target` is left as it was. The new file gets the mode an ordinary create would give.
-bool replace_file_atomically(const std::filesystem::path& target, std::string_view content);
+// `target` is left as it was (unwritable). The new file gets the mode an ordinary create
+// would give.
+FileStatus replace_file_atomically(const std::filesystem::path& target, std::string_view content);
 
 }  // namespace quillomere

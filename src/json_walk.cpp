@@ -217,6 +217,12 @@ std::optional<std::string> canonical_number(std::string_view token) {
   return (negative ? "-" : "") + digits + "e" + exponent_text(exponent_negative, exponent, delta);
 }
 
+bool starts_with_byte_order_mark(std::string_view text) { return text.starts_with("\xEF\xBB\xBF"); }
+
+bool read_to_end(ondemand::document& document) {
+  return document.current_location().error() == simdjson::OUT_OF_BOUNDS;
+}
+
 std::string_view trim_token(std::string_view token) {
   const std::size_t end = token.find_last_not_of(" \t\n\r");
   return end == std::string_view::npos ? std::string_view{} : token.substr(0, end + 1);

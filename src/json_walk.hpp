@@ -24,6 +24,12 @@ using simdjson::ondemand::value;
 // is not a JSON number.
 std::optional<std::string> canonical_number(std::string_view token);
 
+// A UTF-8 byte-order mark, which JSON text must not begin with.
+bool starts_with_byte_order_mark(std::string_view text);
+
+// True once the document has been read to its end with nothing after the top-level value.
+bool read_to_end(simdjson::ondemand::document& document);
+
 // The token without the white space that simdjson leaves after it.
 std::string_view trim_token(std::string_view token);
 

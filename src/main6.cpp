@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "bank_file.hpp"
 #include "data_files.hpp"
 #include "quiz_run.hpp"
 #include "text.hpp"
@@ -41,7 +42,7 @@ CycleEnd run_continue_quiz(std::span<const Question> all_questions, Console& con
   const QuizEnd end = run_quiz(window, all_questions, console, engine);
   if (end != QuizEnd::finished) return quiz_cut_short(end, console);
   // A progress file that could not be read is left alone: it may still hold the position.
-  if (!saved.replaceable || !save_last_index(next_index)) {
+  if (!saved.replaceable() || save_last_index(next_index) != FileStatus::ok) {
     print_line(console,
                concat({"⚠️ 進捗を保存できませんでした（", LAST_INDEX_FILE.string(), "）。"}));
   }
@@ -69,8 +70,8 @@ std::optional<CycleEnd> cut_short(const Reply& reply, Console& console) {
   return std::nullopt;
 }
 
-CycleEnd run_cycle(Console& console, RandomEngine& engine) {
-  const QuestionBank bank = load_questions_from_package(BANK_FILE_NAME, console.out);
+CycleEnd run_cycle(Console& console, RandomEngine& engine, BankReader& reader) {
+  const QuestionBank bank = load_questions_from_package(BANK_FILE_NAME, console.out, reader);
   if (bank.questions.empty()) return output_flushed(console) ? CycleEnd::leave : CycleEnd::output_failed;
   print_line(console, "\n📚 モードを選択してください：");
   print_line(console, "  1. コンティニューモード（登録順・前回の続き）");
@@ -108,8 +109,10 @@ void print_banner(Console& console) {
 
 LoopEnd run_main_loop(Console& console, RandomEngine& engine) {
   print_banner(console);
+  // The bank is read afresh every cycle; the reader only keeps the memory it reads into.
+  BankReader reader;
   CycleEnd end = CycleEnd::next_cycle;
-  while (end == CycleEnd::next_cycle) end = run_cycle(console, engine);
+  while (end == CycleEnd::next_cycle) end = run_cycle(console, engine, reader);
   return end == CycleEnd::leave ? LoopEnd::orderly : LoopEnd::output_failed;
 }
 

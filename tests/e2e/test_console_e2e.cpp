@@ -8,7 +8,7 @@
 #include <iterator>
 #include <string>
 
-#include "data_files.hpp"
+#include "bank_file.hpp"
 #include "process.hpp"
 #include "temp_dir.hpp"
 

@@ -47,23 +47,23 @@ TEST(ReadWholeFile, ReadsPlainFilesWithinTheBoundOnly) {
     return into.data();
   };
   folder.write("f", "12345");
-  EXPECT_EQ(read_whole_file(folder.path() / "f", 5, room), ReadStatus::read);
+  EXPECT_EQ(read_whole_file(folder.path() / "f", 5, room), FileStatus::ok);
   EXPECT_EQ(into, "12345");
-  EXPECT_EQ(read_whole_file(folder.path() / "f", 4, room), ReadStatus::too_large);
-  EXPECT_EQ(read_whole_file(folder.path() / "none", 5, room), ReadStatus::missing);
-  EXPECT_EQ(read_whole_file(folder.path() / "f" / "under", 5, room), ReadStatus::missing);
-  EXPECT_EQ(read_whole_file(folder.path(), 5, room), ReadStatus::unreadable);
+  EXPECT_EQ(read_whole_file(folder.path() / "f", 4, room), FileStatus::too_large);
+  EXPECT_EQ(read_whole_file(folder.path() / "none", 5, room), FileStatus::missing);
+  EXPECT_EQ(read_whole_file(folder.path() / "f" / "under", 5, room), FileStatus::missing);
+  EXPECT_EQ(read_whole_file(folder.path(), 5, room), FileStatus::unreadable);
   // A pipe nobody writes to: refused at once instead of waited on.
   ASSERT_EQ(::mkfifo((folder.path() / "pipe").c_str(), 0600), 0);
-  EXPECT_EQ(read_whole_file(folder.path() / "pipe", 5, room), ReadStatus::unreadable);
-  EXPECT_EQ(read_whole_file(folder.path() / "f", 5, [](std::size_t) { return nullptr; }), ReadStatus::unreadable);
+  EXPECT_EQ(read_whole_file(folder.path() / "pipe", 5, room), FileStatus::unreadable);
+  EXPECT_EQ(read_whole_file(folder.path() / "f", 5, [](std::size_t) { return nullptr; }), FileStatus::unreadable);
 }
 
 TEST(ReplaceFileAtomically, GivesTheNewFileTheModeOfAnOrdinaryCreate) {
   for (const auto& [mask, mode] : {std::pair<mode_t, mode_t>{027, 0640}, {0, 0666}, {077, 0600}}) {
     TempDir folder;
     const Umask umask(mask);
-    ASSERT_TRUE(replace_file_atomically(folder.path() / "f", "new"));
+    ASSERT_EQ(FileStatus::ok, replace_file_atomically(folder.path() / "f", "new"));
     EXPECT_EQ(folder.read("f"), "new");
     struct stat info {};
     ASSERT_EQ(::stat((folder.path() / "f").c_str(), &info), 0);
@@ -79,7 +79,7 @@ TEST(ReplaceFileAtomically, ClearsLeftoversOfKilledSavesButNotOfSavesInProgress)
   // A save in progress holds a lock on its file.
   const FileDescriptor busy(::open((folder.path() / "f.Busy01").c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600));
   ASSERT_EQ(::flock(busy.get(), LOCK_EX), 0);
-  ASSERT_TRUE(replace_file_atomically(folder.path() / "f", "new"));
+  ASSERT_EQ(FileStatus::ok, replace_file_atomically(folder.path() / "f", "new"));
   std::vector<std::string> left = others_in(folder.path(), "f");
   std::ranges::sort(left);
   EXPECT_EQ(left, (std::vector<std::string>{"f.1234567", "f.Busy01", "f.bak", "g.Ab12Cd", "notes"}));
@@ -100,7 +100,7 @@ TEST(ReplaceFileAtomically, SavesKilledAtAnyMomentLeaveNoDebrisBehind) {
     ::kill(saver, SIGKILL);
     ::waitpid(saver, nullptr, 0);
   }
-  ASSERT_TRUE(replace_file_atomically(target, "last"));
+  ASSERT_EQ(FileStatus::ok, replace_file_atomically(target, "last"));
   EXPECT_EQ(folder.read("f"), "last");
   EXPECT_LE(others_in(folder.path(), "f").size(), 2u);
 }
@@ -108,10 +108,10 @@ TEST(ReplaceFileAtomically, SavesKilledAtAnyMomentLeaveNoDebrisBehind) {
 TEST(ReplaceFileAtomically, LeavesTheTargetAsItWasWhenItCannotReplaceIt) {
   TempDir folder;
   std::filesystem::create_directories(folder.path() / "f" / "keep");
-  EXPECT_FALSE(replace_file_atomically(folder.path() / "f", "new"));
+  EXPECT_EQ(FileStatus::unwritable, replace_file_atomically(folder.path() / "f", "new"));
   EXPECT_TRUE(std::filesystem::is_directory(folder.path() / "f" / "keep"));
   EXPECT_TRUE(others_in(folder.path(), "f").empty());
-  EXPECT_FALSE(replace_file_atomically(folder.path() / "missing" / "f", "new"));
+  EXPECT_EQ(FileStatus::unwritable, replace_file_atomically(folder.path() / "missing" / "f", "new"));
 }
 
 }  // namespace

@@ -1,0 +1,403 @@
+#include "bank_file.hpp"
+
+#include <simdjson.h>
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <utility>
+
+#include "file_io.hpp"
+#include "json_walk.hpp"
+#include "text.hpp"
+
+namespace quillomere {
+
+namespace ondemand = simdjson::ondemand;
+using simdjson::error_code;
+using simdjson::SUCCESS;
+
+// The bytes of a bank followed by the zeroed padding that simdjson may read past them,
+// and the parser whose string buffer holds the unescaped strings: together they own every
+// text that the questions of one bank view. A reader hands the same storage to the next
+// reading once no bank holds it, so that its memory is not found and faulted in afresh.
+struct BankStorage {
+  // Room for `size` bytes, which the caller fills; null when the memory cannot be had.
+  char* resize(std::size_t new_size) {
+    const std::size_t needed = new_size + simdjson::SIMDJSON_PADDING;
+    if (needed > capacity) {
+      buffer.reset(new (std::nothrow) char[needed]);
+      capacity = buffer ? needed : 0;
+      if (!buffer) return nullptr;
+    }
+    std::memset(buffer.get() + new_size, 0, simdjson::SIMDJSON_PADDING);
+    size = new_size;
+    return buffer.get();
+  }
+
+  std::string_view text() const { return {buffer.get(), size}; }
+  simdjson::padded_string_view padded_text() const { return simdjson::padded_string_view(buffer.get(), size, capacity); }
+
+  std::unique_ptr<char[]> buffer;
+  std::size_t capacity = 0;
+  std::size_t size = 0;
+  ondemand::parser parser;
+  std::size_t entries_before = 0;  // in the last bank read into this storage
+};
+
+namespace {
+
+// The most that the parser can take; a larger bank is refused before it is read.
+constexpr std::size_t MAX_BANK_BYTES = simdjson::SIMDJSON_MAXSIZE_BYTES;
+
+
+// Reads a whole top-level value that is not an array, only to check that it is valid JSON
+// with nothing after it.
+error_code validate_document(ondemand::document& document, ondemand::json_type type, std::string_view text) {
+  switch (type) {
+    case ondemand::json_type::object: {
+      ondemand::value root;
+      if (const error_code error = document.get_value().get(root)) return error;
+      std::string ignored;
+      return json::append_canonical(root, ignored);
+    }
+    case ondemand::json_type::number: {
+      // Reading a top-level number's token does not move the document on, so what
+      // follows it is checked here: the token reaches to the end of the text.
+      const std::string_view token = document.raw_json_token().value_unsafe();
+      const bool alone = token.data() + token.size() == text.data() + text.size();
+      return alone && json::canonical_number(json::trim_token(token)) ? SUCCESS : simdjson::NUMBER_ERROR;
+    }
+    case ondemand::json_type::string:
+      return document.get_string().error();
+    case ondemand::json_type::boolean:
+      return document.get_bool().error();
+    case ondemand::json_type::null: {
+      bool is_null = false;
+      if (const error_code error = document.is_null().get(is_null)) return error;
+      return is_null ? SUCCESS : simdjson::N_ATOM_ERROR;
+    }
+    case ondemand::json_type::array:
+      break;
+  }
+  return simdjson::INCORRECT_TYPE;
+}
+
+// What is known of one of the four fields while an entry is read; the last of
+// duplicate members decides.
+enum class FieldState { absent, valid, wrong_type };
+
+error_code read_string_field(ondemand::value v, std::string_view& out, FieldState& state) {
+  ondemand::json_type type;
+  if (const error_code error = v.type().get(type)) return error;
+  if (type != ondemand::json_type::string) {
+    state = FieldState::wrong_type;
+    std::string ignored;
+    return json::append_canonical(v, ignored);
+  }
+  state = FieldState::valid;
+  return json::string_content(v, out);
+}
+
+error_code read_options_field(ondemand::value v, std::vector<std::string_view>& out, FieldState& state) {
+  out.clear();
+  ondemand::json_type type;
+  if (const error_code error = v.type().get(type)) return error;
+  std::string ignored;
+  if (type != ondemand::json_type::array) {
+    state = FieldState::wrong_type;
+    return json::append_canonical(v, ignored);
+  }
+  ondemand::array array;
+  if (const error_code error = v.get_array().get(array)) return error;
+  state = FieldState::valid;
+  // The usual four choices in one allocation rather than three.
+  out.reserve(4);
+  for (auto element : array) {
+    ondemand::value option;
+    if (const error_code error = element.get(option)) return error;
+    if (const error_code error = option.type().get(type)) return error;
+    if (type != ondemand::json_type::string) state = FieldState::wrong_type;
+    if (state == FieldState::valid) {
+      std::string_view text;
+      if (const error_code error = json::string_content(option, text)) return error;
+      out.push_back(text);
+    } else if (const error_code error = json::append_canonical(option, ignored)) {
+      return error;
+    }
+  }
+  return SUCCESS;
+}
+
+// Reads one entry. A well-formed entry that is no question adds a problem instead.
+error_code read_entry(ondemand::value entry, std::size_t number, BankReading& reading) {
+  ondemand::json_type type;
+  if (const error_code error = entry.type().get(type)) return error;
+  if (type != ondemand::json_type::object) {
+    std::string ignored;
+    if (const error_code error = json::append_canonical(entry, ignored)) return error;
+    reading.problems.push_back({number, entry_label(number) + "がオブジェクトではありません。"});
+    return SUCCESS;
+  }
+  ondemand::object object;
+  if (const error_code error = entry.get_object().get(object)) return error;
+
+  Question question;
+  FieldState text = FieldState::absent;
+  FieldState options = FieldState::absent;
+  FieldState answer = FieldState::absent;
+  FieldState explanation = FieldState::absent;
+  json::Members others;
+  for (auto field_result : object) {
+    ondemand::field field;
+    if (const error_code error = std::move(field_result).get(field)) return error;
+    std::string_view name;
+    if (const error_code error = json::member_name(field, name)) return error;
+    error_code error = SUCCESS;
+    if (name == "text") {
+      error = read_string_field(field.value(), question.text, text);
+    } else if (name == "options") {
+      error = read_options_field(field.value(), question.options, options);
+    } else if (name == "answer") {
+      error = read_string_field(field.value(), question.answer, answer);
+    } else if (name == "explanation") {
+      error = read_string_field(field.value(), question.explanation, explanation);
+    } else {
+      std::string encoded;
+      error = json::append_canonical(field.value(), encoded);
+      others.emplace_back(std::string(name), std::move(encoded));
+    }
+    if (error) return error;
+  }
+
+  const std::pair<std::string_view, FieldState> fields[] = {
+      {"text", text}, {"options", options}, {"answer", answer}, {"explanation", explanation}};
+  for (const auto& [name, state] : fields) {
+    if (state == FieldState::valid) continue;
+    std::string description = entry_label(number);
+    description.append(state == FieldState::absent ? "に \"" : "の \"").append(name);
+    if (state == FieldState::absent) {
+      description.append("\" がありません。");
+    } else {
+      description.append(name == "options" ? "\" が文字列の配列ではありません。" : "\" が文字列ではありません。");
+    }
+    reading.problems.push_back({number, std::move(description)});
+  }
+  if (!reading.problems.empty() && reading.problems.back().entry == number) return SUCCESS;
+
+  json::append_canonical_members(others, question.other_members);
+  reading.bank.questions.push_back(std::move(question));
+  return SUCCESS;
+}
+
+// Where the structural scan stopped: simdjson names the kind of fault but not its place.
+std::optional<std::size_t> locate_scan_error(std::string_view text) {
+  const std::size_t valid = valid_utf8_prefix(text);
+  bool in_string = false;
+  std::size_t string_start = 0;
+  for (std::size_t i = 0; i < valid; ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (!in_string) {
+      if (c == '"') {
+        in_string = true;
+        string_start = i;
+      }
+    } else if (c == '\\') {
+      ++i;
+    } else if (c == '"') {
+      in_string = false;
+    } else if (c < 0x20) {
+      return i;
+    }
+  }
+  if (valid < text.size()) return valid;
+  if (in_string) return string_start;
+  return std::nullopt;
+}
+
+BankReading not_json(std::string_view text, std::optional<std::size_t> offset) {
+  BankReading reading;
+  reading.status = BankReading::Status::not_json;
+  if (offset) reading.error_position = position_in(text, *offset);
+  return reading;
+}
+
+bool is_json_white_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+std::size_t skip_white_space(std::string_view text, std::size_t i) {
+  while (i < text.size() && is_json_white_space(text[i])) ++i;
+  return i;
+}
+
+// Where the top-level value of a text whose strings are well-formed is not closed (the
+// end of the text) or is followed by more than white space (where that begins). The
+// parser stops on these without saying where.
+std::optional<std::size_t> locate_end_error(std::string_view text) {
+  std::size_t i = skip_white_space(text, 0);
+  if (i == text.size()) return std::nullopt;
+  std::size_t depth = 0;
+  bool in_string = false;
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    if (in_string) {
+      if (c == '\\') {
+        ++i;
+      } else if (c == '"') {
+        in_string = false;
+        if (depth == 0) break;
+      }
+    } else if (c == '"') {
+      in_string = true;
+    } else if (c == '[' || c == '{') {
+      ++depth;
+    } else if (c == ']' || c == '}') {
+      if (depth == 0 || --depth == 0) break;
+    } else if (depth == 0 && (is_json_white_space(c) || c == ',' || c == ':')) {
+      --i;  // a scalar ends before this character
+      break;
+    }
+  }
+  if (i >= text.size()) return in_string || depth > 0 ? std::optional(text.size()) : std::nullopt;
+  const std::size_t after = skip_white_space(text, i + 1);
+  return after < text.size() ? std::optional(after) : std::nullopt;
+}
+
+// Where reading stopped: the earlier of the parser's place and an unclosed or followed
+// top-level value. The parser's place is unknown when it names the first character of a
+// text that starts with a well-formed bracket.
+std::optional<std::size_t> stop_offset(ondemand::document& document, std::string_view text) {
+  std::optional<std::size_t> parser_offset;
+  const char* location = nullptr;
+  if (!document.current_location().get(location)) {
+    parser_offset = static_cast<std::size_t>(location - text.data());
+  }
+  const std::optional<std::size_t> end_error = locate_end_error(text);
+  const std::size_t start = skip_white_space(text, 0);
+  const bool container = start < text.size() && (text[start] == '[' || text[start] == '{');
+  if (parser_offset && container && *parser_offset <= start) parser_offset.reset();
+  if (parser_offset && end_error) return std::min(*parser_offset, *end_error);
+  if (end_error) return end_error;
+  return parser_offset ? parser_offset : std::optional(text.size());
+}
+
+// Where reading a top-level value that is no array stopped. A well-formed number with
+// more after it stops where the more begins; the parser would name the number.
+std::size_t scalar_stop_offset(ondemand::document& document, ondemand::json_type type, std::string_view text) {
+  const std::optional<std::size_t> end_error = locate_end_error(text);
+  if (type == ondemand::json_type::number && end_error) {
+    const std::size_t start = skip_white_space(text, 0);
+    std::size_t end = start;
+    while (end < text.size() && !is_json_white_space(text[end]) && std::string_view(",:[]{}").find(text[end]) == std::string_view::npos) {
+      ++end;
+    }
+    if (json::canonical_number(text.substr(start, end - start))) return *end_error;
+  }
+  return stop_offset(document, text).value_or(text.size());
+}
+
+BankReading read_bank(std::shared_ptr<BankStorage> storage) {
+  const std::string_view text = storage->text();
+  if (json::starts_with_byte_order_mark(text)) return not_json(text, 0);
+  ondemand::document document;
+  if (storage->parser.iterate(storage->padded_text()).get(document)) return not_json(text, locate_scan_error(text));
+  ondemand::json_type type;
+  if (document.type().get(type)) return not_json(text, stop_offset(document, text));
+
+  BankReading reading;
+  if (type != ondemand::json_type::array) {
+    const bool valid = !validate_document(document, type, text) &&
+                       (type == ondemand::json_type::number || json::read_to_end(document));
+    if (!valid) return not_json(text, scalar_stop_offset(document, type, text));
+    reading.status = BankReading::Status::not_questions;
+    reading.problems.push_back({std::nullopt, "問題ファイルの中身が配列ではありません。"});
+    return reading;
+  }
+
+  ondemand::array entries;
+  if (document.get_array().get(entries)) return not_json(text, stop_offset(document, text));
+  // Room for exactly the entries there are: a list grown step by step would take about
+  // twice its final size in memory the allocator has to find.
+  // A bank read again is most likely the bank read before: room for as many entries as
+  // it had spares the list growing step by step.
+  reading.bank.questions.reserve(storage->entries_before);
+  reading.entry_offsets.reserve(storage->entries_before);
+  std::size_t number = 0;
+  for (auto entry_result : entries) {
+    ondemand::value entry;
+    if (entry_result.get(entry)) return not_json(text, stop_offset(document, text));
+    reading.entry_offsets.push_back(static_cast<std::size_t>(entry.raw_json_token().data() - text.data()));
+    if (read_entry(entry, number, reading)) {
+      return not_json(text, stop_offset(document, text));
+    }
+    ++number;
+  }
+  if (!json::read_to_end(document)) return not_json(text, stop_offset(document, text));
+
+  if (!reading.problems.empty()) reading.status = BankReading::Status::not_questions;
+  storage->entries_before = number;
+  reading.text = text;
+  reading.bank.storage = std::move(storage);
+  return reading;
+}
+
+}  // namespace
+
+std::string entry_label(std::size_t entry) { return concat({"登録番号 #", std::to_string(entry), " の問題"}); }
+
+TextPosition position_in(std::string_view text, std::size_t offset) {
+  TextPosition position;
+  for (std::size_t i = 0; i < offset && i < text.size(); ++i) {
+    if (text[i] == '\n') {
+      ++position.line;
+      position.column = 1;
+    } else if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
+      ++position.column;
+    }
+  }
+  return position;
+}
+
+BankReader::BankReader() = default;
+BankReader::~BankReader() = default;
+BankReader::BankReader(BankReader&&) noexcept = default;
+BankReader& BankReader::operator=(BankReader&&) noexcept = default;
+
+std::shared_ptr<BankStorage> BankReader::free_storage() {
+  if (!kept_ || kept_.use_count() > 1) kept_ = std::make_shared<BankStorage>();
+  return kept_;
+}
+
+BankReading BankReader::read_text(std::string_view json_text) {
+  if (json_text.size() > MAX_BANK_BYTES) return BankReading::failure(BankReading::Status::too_large);
+  std::shared_ptr<BankStorage> storage = free_storage();
+  char* const room = storage->resize(json_text.size());
+  if (!room) return BankReading::failure(BankReading::Status::unreadable);
+  std::ranges::copy(json_text, room);
+  return read_bank(std::move(storage));
+}
+
+BankReading BankReader::read_file(const std::filesystem::path& path) {
+  try {
+    std::shared_ptr<BankStorage> storage = free_storage();
+    switch (read_whole_file(path, MAX_BANK_BYTES, [&storage](std::size_t size) { return storage->resize(size); })) {
+      case FileStatus::ok:
+        return read_bank(std::move(storage));
+      case FileStatus::missing:
+        return BankReading::failure(BankReading::Status::missing);
+      case FileStatus::too_large:
+        return BankReading::failure(BankReading::Status::too_large);
+      case FileStatus::unreadable:
+      case FileStatus::unwritable:
+        break;
+    }
+  } catch (const std::bad_alloc&) {
+    // A bank too large for this machine's memory is a file it cannot read.
+  }
+  return BankReading::failure(BankReading::Status::unreadable);
+}
+
+BankReading read_bank_text(std::string_view json_text) { return BankReader().read_text(json_text); }
+
+BankReading read_bank_file(const std::filesystem::path& path) { return BankReader().read_file(path); }
+
+}  // namespace quillomere

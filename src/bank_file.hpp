@@ -1,0 +1,83 @@
+// Reading the question bank file: its syntax, its shape and its records, with where in
+// the text each entry and each fault lies.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "data_files.hpp"
+
+namespace quillomere {
+
+// Something in a well-formed bank file that is not a list of questions.
+struct BankProblem {
+  std::optional<std::size_t> entry;  // registration number; none for the top-level value
+  std::string description;           // Japanese, without the leading mark
+};
+
+// A place in a text file, both counted from 1; the column counts characters.
+struct TextPosition {
+  std::size_t line = 1;
+  std::size_t column = 1;
+  bool operator==(const TextPosition&) const = default;
+};
+
+struct BankReading {
+  enum class Status { loaded, missing, unreadable, too_large, not_json, not_questions };
+  Status status = Status::loaded;
+  // When loaded, the questions; when not_questions, those entries that are questions
+  // (the others are the ones the problems name).
+  QuestionBank bank;
+  std::vector<BankProblem> problems;           // when not_questions, in file order
+  std::optional<TextPosition> error_position;  // when not_json: where reading stopped, if known
+  // When loaded or not_questions: where each entry of the array begins, in the text
+  // that `text` views; both live as long as `bank.storage`.
+  std::vector<std::size_t> entry_offsets;
+  std::string_view text;
+
+  // A reading that ended with `status` and nothing else.
+  static BankReading failure(Status status) {
+    BankReading reading;
+    reading.status = status;
+    return reading;
+  }
+};
+
+// "登録番号 #N の問題": how messages name an entry of the bank.
+std::string entry_label(std::size_t entry);
+
+// The place of a byte offset in a text.
+TextPosition position_in(std::string_view text, std::size_t offset);
+
+struct BankStorage;
+
+// Reads banks one after another. The text buffer and the parser of a reading are kept
+// and serve the next reading once its bank has been dropped, so that a program that
+// reads its bank afresh every cycle does not find and fault in that memory every time;
+// while a bank is still held, the next reading gets storage of its own.
+class BankReader {
+ public:
+  BankReader();
+  ~BankReader();
+  BankReader(BankReader&&) noexcept;
+  BankReader& operator=(BankReader&&) noexcept;
+
+  BankReading read_file(const std::filesystem::path& path);
+  BankReading read_text(std::string_view json_text);
+
+ private:
+  std::shared_ptr<BankStorage> free_storage();
+
+  std::shared_ptr<BankStorage> kept_;
+};
+
+// One reading with storage of its own.
+BankReading read_bank_text(std::string_view json_text);
+BankReading read_bank_file(const std::filesystem::path& path);
+
+}  // namespace quillomere
