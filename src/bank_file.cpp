@@ -87,7 +87,8 @@ error_code validate_document(ondemand::document& document, ondemand::json_type t
 // duplicate members decides.
 enum class FieldState { absent, valid, wrong_type };
 
-error_code read_string_field(ondemand::value v, std::string_view& out, FieldState& state) {
+error_code read_string_field(ondemand::value v, json::StringReader& strings, std::string_view& out,
+                             FieldState& state) {
   ondemand::json_type type;
   if (const error_code error = v.type().get(type)) return error;
   if (type != ondemand::json_type::string) {
@@ -96,10 +97,11 @@ error_code read_string_field(ondemand::value v, std::string_view& out, FieldStat
     return json::append_canonical(v, ignored);
   }
   state = FieldState::valid;
-  return json::string_content(v, out);
+  return strings.content(v, out);
 }
 
-error_code read_options_field(ondemand::value v, std::vector<std::string_view>& out, FieldState& state) {
+error_code read_options_field(ondemand::value v, json::StringReader& strings, std::vector<std::string_view>& out,
+                              FieldState& state) {
   out.clear();
   ondemand::json_type type;
   if (const error_code error = v.type().get(type)) return error;
@@ -120,7 +122,7 @@ error_code read_options_field(ondemand::value v, std::vector<std::string_view>& 
     if (type != ondemand::json_type::string) state = FieldState::wrong_type;
     if (state == FieldState::valid) {
       std::string_view text;
-      if (const error_code error = json::string_content(option, text)) return error;
+      if (const error_code error = strings.content(option, text)) return error;
       out.push_back(text);
     } else if (const error_code error = json::append_canonical(option, ignored)) {
       return error;
@@ -130,7 +132,7 @@ error_code read_options_field(ondemand::value v, std::vector<std::string_view>& 
 }
 
 // Reads one entry. A well-formed entry that is no question adds a problem instead.
-error_code read_entry(ondemand::value entry, std::size_t number, BankReading& reading) {
+error_code read_entry(ondemand::value entry, std::size_t number, json::StringReader& strings, BankReading& reading) {
   ondemand::json_type type;
   if (const error_code error = entry.type().get(type)) return error;
   if (type != ondemand::json_type::object) {
@@ -142,7 +144,9 @@ error_code read_entry(ondemand::value entry, std::size_t number, BankReading& re
   ondemand::object object;
   if (const error_code error = entry.get_object().get(object)) return error;
 
-  Question question;
+  // Built in its place in the bank, and taken back out if the entry is no question.
+  std::vector<Question>& questions = reading.bank.questions;
+  Question& question = questions.emplace_back();
   FieldState text = FieldState::absent;
   FieldState options = FieldState::absent;
   FieldState answer = FieldState::absent;
@@ -155,13 +159,13 @@ error_code read_entry(ondemand::value entry, std::size_t number, BankReading& re
     if (const error_code error = json::member_name(field, name)) return error;
     error_code error = SUCCESS;
     if (name == "text") {
-      error = read_string_field(field.value(), question.text, text);
+      error = read_string_field(field.value(), strings, question.text, text);
     } else if (name == "options") {
-      error = read_options_field(field.value(), question.options, options);
+      error = read_options_field(field.value(), strings, question.options, options);
     } else if (name == "answer") {
-      error = read_string_field(field.value(), question.answer, answer);
+      error = read_string_field(field.value(), strings, question.answer, answer);
     } else if (name == "explanation") {
-      error = read_string_field(field.value(), question.explanation, explanation);
+      error = read_string_field(field.value(), strings, question.explanation, explanation);
     } else {
       std::string encoded;
       error = json::append_canonical(field.value(), encoded);
@@ -183,10 +187,11 @@ error_code read_entry(ondemand::value entry, std::size_t number, BankReading& re
     }
     reading.problems.push_back({number, std::move(description)});
   }
-  if (!reading.problems.empty() && reading.problems.back().entry == number) return SUCCESS;
-
-  json::append_canonical_members(others, question.other_members);
-  reading.bank.questions.push_back(std::move(question));
+  if (!reading.problems.empty() && reading.problems.back().entry == number) {
+    questions.pop_back();
+    return SUCCESS;
+  }
+  if (!others.empty()) json::append_canonical_members(others, question.other_members);
   return SUCCESS;
 }
 
@@ -322,11 +327,12 @@ BankReading read_bank(std::shared_ptr<BankStorage> storage) {
   reading.bank.questions.reserve(storage->entries_before);
   reading.entry_offsets.reserve(storage->entries_before);
   std::size_t number = 0;
+  json::StringReader strings(text);
   for (auto entry_result : entries) {
     ondemand::value entry;
     if (entry_result.get(entry)) return not_json(text, stop_offset(document, text));
     reading.entry_offsets.push_back(static_cast<std::size_t>(entry.raw_json_token().data() - text.data()));
-    if (read_entry(entry, number, reading)) {
+    if (read_entry(entry, number, strings, reading)) {
       return not_json(text, stop_offset(document, text));
     }
     ++number;

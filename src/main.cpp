@@ -1,13 +1,19 @@
 // Entry point: wires the real console, an operating-system-seeded engine and Ctrl-C
 // to the main loop. Command-line arguments and the environment are not read.
+#include <malloc.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <limits>
 #include <iostream>
 
 #include "main6.hpp"
 
 namespace {
+
+// The largest thresholds glibc takes: its mmap threshold is capped at 32 MiB on 64-bit.
+constexpr int MMAP_THRESHOLD_MAX = 32 << 20;
+constexpr int TRIM_THRESHOLD_MAX = std::numeric_limits<int>::max();
 
 // Ctrl-C at a prompt: take leave as at the end of input, then end by the signal
 // itself so that the shell sees an interrupted program. Only async-signal-safe calls.
@@ -23,6 +29,11 @@ extern "C" void take_leave_on_interrupt(int signal_number) {
 
 int main() {
   std::signal(SIGINT, take_leave_on_interrupt);
+  // Every cycle builds the bank's records afresh and drops them: blocks of any size the
+  // allocator can hand out stay with the program between cycles instead of going back to
+  // the kernel, which would fault them in afresh at the next cycle.
+  ::mallopt(M_MMAP_THRESHOLD, MMAP_THRESHOLD_MAX);
+  ::mallopt(M_TRIM_THRESHOLD, TRIM_THRESHOLD_MAX);
   quillomere::RandomEngine engine = quillomere::make_random_engine();
   quillomere::Console console{std::cin, std::cout};
   if (quillomere::run_main_loop(console, engine) == quillomere::LoopEnd::orderly) return 0;
