@@ -1,9 +1,9 @@
 // Micro-benchmarks of the parts that a session spends its time in: loading the bank,
 // finding registration numbers, reading replies and one whole quiz.
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 #include <fcntl.h>
 #include <simdjson.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdlib>

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "progress_file.hpp"
 #include "fuzz_check.hpp"
+#include "progress_file.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);

@@ -30,9 +30,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string b_member = ", \"y\": " + std::string(b);
 
   // The same members in either order, and twice with the earlier one overridden.
-  const BankReading reading = quillomere::read_bank_text(
-      "[" + entry(a_member + b_member) + "," + entry(b_member + a_member) + "," +
-      entry(", \"x\": 0" + a_member + b_member) + "]");
+  const BankReading reading =
+      quillomere::read_bank_text("[" + entry(a_member + b_member) + "," + entry(b_member + a_member) + "," +
+                                 entry(", \"x\": 0" + a_member + b_member) + "]");
   if (reading.status == BankReading::Status::loaded) {
     const auto& q = reading.bank.questions;
     FUZZ_CHECK(q.size() == 3 && q[0] == q[0] && q[0] == q[1] && q[1] == q[2]);

@@ -22,10 +22,15 @@ constexpr std::size_t FEWEST_CATEGORIES_IN_WINDOW = 3;
 
 std::string quoted(std::string_view text) { return concat({"「", text, "」"}); }
 
+// A number with one decimal, as the summary shows shares and means.
+std::string one_decimal(double value) {
+  std::array<char, 32> buffer{};
+  std::snprintf(buffer.data(), buffer.size(), "%.1f", value);
+  return buffer.data();
+}
+
 std::string percent(std::size_t part, std::size_t whole) {
-  char buffer[16];
-  std::snprintf(buffer, sizeof buffer, "%.1f%%", whole == 0 ? 0.0 : 100.0 * static_cast<double>(part) / static_cast<double>(whole));
-  return buffer;
+  return one_decimal(whole == 0 ? 0.0 : 100.0 * static_cast<double>(part) / static_cast<double>(whole)) + "%";
 }
 
 // Byte offsets to places, walking the text forward once while the offsets rise.
@@ -94,9 +99,9 @@ std::optional<char32_t> first_control(std::string_view text) {
 }
 
 std::string code_point(char32_t c) {
-  char buffer[16];
-  std::snprintf(buffer, sizeof buffer, "U+%04X", static_cast<unsigned>(c));
-  return buffer;
+  std::array<char, 16> buffer{};
+  std::snprintf(buffer.data(), buffer.size(), "U+%04X", static_cast<unsigned>(c));
+  return buffer.data();
 }
 
 // The value of a string member, when the member is there and is a string.
@@ -139,7 +144,7 @@ struct Checker {
   std::vector<std::pair<std::size_t, Finding>> numbered;  // by entry number
 
   void add(std::size_t entry, Severity severity, std::string message) {
-    numbered.push_back({entry, {severity, std::nullopt, std::move(message)}});
+    numbered.emplace_back(entry, Finding{severity, std::nullopt, std::move(message)});
   }
 
   void check_fields(const Question& question, std::size_t entry) {
@@ -163,7 +168,8 @@ struct Checker {
 
     if (const std::size_t blanks = count_blanks(question.text); blanks != 1) {
       add(entry, Severity::warning,
-          concat({label, "の \"text\" に空所 ------- がちょうど 1 つではありません（", std::to_string(blanks), " 個）。"}));
+          concat({label, "の \"text\" に空所 ------- がちょうど 1 つではありません（", std::to_string(blanks),
+                  " 個）。"}));
     }
     if (question.options.size() != CHOICES) {
       add(entry, Severity::warning,
@@ -176,7 +182,8 @@ struct Checker {
     }
     const auto check_controls = [&](std::string_view field, std::string_view text) {
       if (const std::optional<char32_t> c = first_control(text)) {
-        add(entry, Severity::warning, concat({label, "の \"", field, "\" に制御文字 ", code_point(*c), " があります。"}));
+        add(entry, Severity::warning,
+            concat({label, "の \"", field, "\" に制御文字 ", code_point(*c), " があります。"}));
         return true;
       }
       return false;
@@ -210,7 +217,8 @@ std::vector<Finding> check_bank(const BankReading& reading) {
     case Status::missing:
       return {{Severity::error, std::nullopt, "ファイルが見つかりません。"}};
     case Status::unreadable:
-      return {{Severity::error, std::nullopt, "ファイルを読み込めません（ファイルではないか、読み取りの権限がありません）。"}};
+      return {{Severity::error, std::nullopt,
+               "ファイルを読み込めません（ファイルではないか、読み取りの権限がありません）。"}};
     case Status::too_large:
       return {{Severity::error, std::nullopt, "ファイルが大きすぎて読み込めません（4 GiB 未満にしてください）。"}};
     case Status::not_json:
@@ -253,17 +261,17 @@ std::vector<Finding> check_bank(const BankReading& reading) {
     if (entry % WINDOW == 0) window_choices.clear();
     std::vector<std::string_view> choices = question.options;
     std::ranges::sort(choices);
-    choices.erase(std::ranges::unique(choices).begin(), choices.end());
+    choices.erase(std::unique(choices.begin(), choices.end()), choices.end());
     const auto [earlier, fresh] = window_choices.try_emplace(std::move(choices), entry);
     if (fresh) {
       ++entry;
       continue;
     }
     const std::size_t window_start = entry / WINDOW * WINDOW;
-    checker.add(entry, Severity::warning,
-                concat({label, "の選択肢の組が、同じ 5 問の組（#", std::to_string(window_start), "〜#",
-                        std::to_string(window_start + WINDOW - 1), "）の", entry_label(earlier->second),
-                        "と同じです。"}));
+    checker.add(
+        entry, Severity::warning,
+        concat({label, "の選択肢の組が、同じ 5 問の組（#", std::to_string(window_start), "〜#",
+                std::to_string(window_start + WINDOW - 1), "）の", entry_label(earlier->second), "と同じです。"}));
     ++entry;
   }
   std::ranges::stable_sort(checker.numbered, {}, &std::pair<std::size_t, Finding>::first);
@@ -283,73 +291,95 @@ std::string format_finding(std::string_view file_name, const Finding& finding) {
   return concat({line, finding.severity == Severity::error ? ": error: " : ": warning: ", finding.message});
 }
 
-std::vector<std::string> summarize_bank(const BankReading& reading) {
-  const std::vector<Question>& questions = reading.bank.questions;
-  const std::size_t total = questions.size();
+namespace {
+
+// The category and level of every question, in bank order, and their counts.
+struct Mix {
+  std::vector<std::optional<std::size_t>> categories;  // into CATEGORIES
+  std::vector<std::optional<std::size_t>> levels;      // into LEVELS
   std::array<std::size_t, CATEGORIES.size()> per_category{};
   std::array<std::size_t, LEVELS.size()> per_level{};
   std::size_t without_category = 0;
   std::size_t other_category = 0;
   std::size_t without_level = 0;
-  std::vector<std::optional<std::size_t>> categories;
-  std::vector<std::optional<std::size_t>> levels;
+};
+
+Mix mix_of(const std::vector<Question>& questions) {
+  Mix mix;
   for (const Question& question : questions) {
     const Category category = category_of(question);
-    categories.push_back(category.index);
+    mix.categories.push_back(category.index);
     if (category.index) {
-      ++per_category[*category.index];
+      ++mix.per_category[*category.index];
     } else {
-      ++(category.present ? other_category : without_category);
+      ++(category.present ? mix.other_category : mix.without_category);
     }
     const Level level = level_of(question);
-    levels.push_back(level.index);
+    mix.levels.push_back(level.index);
     if (level.index) {
-      ++per_level[*level.index];
+      ++mix.per_level[*level.index];
     } else {
-      ++without_level;
+      ++mix.without_level;
     }
   }
+  return mix;
+}
 
-  std::vector<std::string> lines;
+void add_counts(const Mix& mix, std::vector<std::string>& lines) {
+  const std::size_t total = mix.categories.size();
   const auto count_line = [&](std::string_view name, std::size_t count) {
     lines.push_back(concat({"  ", name, " ", std::to_string(count), " 問（", percent(count, total), "）"}));
   };
   lines.push_back(concat({"分野別（全 ", std::to_string(total), " 問）:"}));
-  for (std::size_t i = 0; i < CATEGORIES.size(); ++i) count_line(CATEGORIES[i], per_category[i]);
-  if (other_category) count_line("その他の分野", other_category);
-  if (without_category) count_line("分野なし", without_category);
-  lines.push_back("レベル別:");
-  for (std::size_t i = 0; i < LEVELS.size(); ++i) count_line(LEVELS[i], per_level[i]);
-  if (without_level) count_line("レベルなし", without_level);
+  for (std::size_t i = 0; i < CATEGORIES.size(); ++i) count_line(CATEGORIES[i], mix.per_category[i]);
+  if (mix.other_category) count_line("その他の分野", mix.other_category);
+  if (mix.without_category) count_line("分野なし", mix.without_category);
+  lines.emplace_back("レベル別:");
+  for (std::size_t i = 0; i < LEVELS.size(); ++i) count_line(LEVELS[i], mix.per_level[i]);
+  if (mix.without_level) count_line("レベルなし", mix.without_level);
+}
 
-  lines.push_back("100 問ごとの平均レベル:");
+void add_block_means(const Mix& mix, std::vector<std::string>& lines) {
+  lines.emplace_back("100 問ごとの平均レベル:");
+  const std::size_t total = mix.levels.size();
   for (std::size_t start = 0; start < total; start += BLOCK) {
     const std::size_t end = std::min(start + BLOCK, total);
     double sum = 0;
     std::size_t counted = 0;
     for (std::size_t i = start; i < end; ++i) {
-      if (!levels[i]) continue;
-      sum += std::stod(std::string(LEVELS[*levels[i]]));
+      if (!mix.levels[i]) continue;
+      sum += std::stod(std::string(LEVELS[*mix.levels[i]]));
       ++counted;
     }
-    char mean[32] = "レベルなし";
-    if (counted) std::snprintf(mean, sizeof mean, "%.1f", sum / static_cast<double>(counted));
+    const std::string mean = counted ? one_decimal(sum / static_cast<double>(counted)) : "レベルなし";
     lines.push_back(concat({"  #", std::to_string(start), "〜#", std::to_string(end - 1), " ", mean}));
   }
+}
 
+void add_narrow_windows(const Mix& mix, std::vector<std::string>& lines) {
   std::vector<std::string> narrow;
-  for (std::size_t start = 0; start + WINDOW <= total; start += WINDOW) {
+  for (std::size_t start = 0; start + WINDOW <= mix.categories.size(); start += WINDOW) {
     std::set<std::size_t> kinds;
     for (std::size_t i = start; i < start + WINDOW; ++i) {
-      if (categories[i]) kinds.insert(*categories[i]);
+      if (mix.categories[i]) kinds.insert(*mix.categories[i]);
     }
     if (kinds.size() < FEWEST_CATEGORIES_IN_WINDOW) {
       narrow.push_back(concat({"  #", std::to_string(start), "〜#", std::to_string(start + WINDOW - 1), " ",
                                std::to_string(kinds.size()), " 分野"}));
     }
   }
-  lines.push_back(narrow.empty() ? "分野が 3 つ未満の 5 問の組: なし" : "分野が 3 つ未満の 5 問の組:");
+  lines.emplace_back(narrow.empty() ? "分野が 3 つ未満の 5 問の組: なし" : "分野が 3 つ未満の 5 問の組:");
   lines.insert(lines.end(), narrow.begin(), narrow.end());
+}
+
+}  // namespace
+
+std::vector<std::string> summarize_bank(const BankReading& reading) {
+  const Mix mix = mix_of(reading.bank.questions);
+  std::vector<std::string> lines;
+  add_counts(mix, lines);
+  add_block_means(mix, lines);
+  add_narrow_windows(mix, lines);
   return lines;
 }
 

@@ -14,8 +14,8 @@
 namespace quillomere {
 
 // The values of the authors' members "category" and "level" that the shipped bank uses.
-inline constexpr std::array<std::string_view, 8> CATEGORIES = {"語彙",     "品詞",   "動詞の形", "前置詞・接続詞",
-                                                               "代名詞",   "関係詞", "準動詞",   "比較・数量"};
+inline constexpr std::array<std::string_view, 8> CATEGORIES = {"語彙",   "品詞",   "動詞の形", "前置詞・接続詞",
+                                                               "代名詞", "関係詞", "準動詞",   "比較・数量"};
 inline constexpr std::array<std::string_view, 4> LEVELS = {"400", "600", "730", "860"};
 
 enum class Severity {

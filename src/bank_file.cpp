@@ -3,6 +3,7 @@
 #include <simdjson.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -22,24 +23,25 @@ using simdjson::SUCCESS;
 // text that the questions of one bank view. A reader hands the same storage to the next
 // reading once no bank holds it, so that its memory is not found and faulted in afresh.
 struct BankStorage {
-  // Room for `size` bytes, which the caller fills; null when the memory cannot be had.
+  // Room for `size` bytes, which the caller fills. Throws std::bad_alloc when the memory
+  // cannot be had.
   char* resize(std::size_t new_size) {
     const std::size_t needed = new_size + simdjson::SIMDJSON_PADDING;
-    if (needed > capacity) {
-      buffer.reset(new (std::nothrow) char[needed]);
-      capacity = buffer ? needed : 0;
-      if (!buffer) return nullptr;
+    if (needed > buffer.size()) {
+      buffer = std::vector<char>();
+      buffer.resize(needed);
     }
-    std::memset(buffer.get() + new_size, 0, simdjson::SIMDJSON_PADDING);
+    std::memset(buffer.data() + new_size, 0, simdjson::SIMDJSON_PADDING);
     size = new_size;
-    return buffer.get();
+    return buffer.data();
   }
 
-  std::string_view text() const { return {buffer.get(), size}; }
-  simdjson::padded_string_view padded_text() const { return simdjson::padded_string_view(buffer.get(), size, capacity); }
+  [[nodiscard]] std::string_view text() const { return {buffer.data(), size}; }
+  [[nodiscard]] simdjson::padded_string_view padded_text() const {
+    return simdjson::padded_string_view(buffer.data(), size, buffer.size());
+  }
 
-  std::unique_ptr<char[]> buffer;
-  std::size_t capacity = 0;
+  std::vector<char> buffer;
   std::size_t size = 0;
   ondemand::parser parser;
   std::size_t entries_before = 0;  // in the last bank read into this storage
@@ -49,7 +51,6 @@ namespace {
 
 // The most that the parser can take; a larger bank is refused before it is read.
 constexpr std::size_t MAX_BANK_BYTES = simdjson::SIMDJSON_MAXSIZE_BYTES;
-
 
 // Reads a whole top-level value that is not an array, only to check that it is valid JSON
 // with nothing after it.
@@ -87,8 +88,7 @@ error_code validate_document(ondemand::document& document, ondemand::json_type t
 // duplicate members decides.
 enum class FieldState { absent, valid, wrong_type };
 
-error_code read_string_field(ondemand::value v, json::StringReader& strings, std::string_view& out,
-                             FieldState& state) {
+error_code read_string_field(ondemand::value v, json::StringReader& strings, std::string_view& out, FieldState& state) {
   ondemand::json_type type;
   if (const error_code error = v.type().get(type)) return error;
   if (type != ondemand::json_type::string) {
@@ -131,6 +131,61 @@ error_code read_options_field(ondemand::value v, json::StringReader& strings, st
   return SUCCESS;
 }
 
+// What is known of the four fields of an entry once its members have been read.
+struct FieldStates {
+  FieldState text = FieldState::absent;
+  FieldState options = FieldState::absent;
+  FieldState answer = FieldState::absent;
+  FieldState explanation = FieldState::absent;
+};
+
+// Reads every member of an entry into `question`, the further ones into `others`.
+error_code read_members(ondemand::object object, json::StringReader& strings, Question& question, FieldStates& states,
+                        json::Members& others) {
+  for (auto field_result : object) {
+    ondemand::field field;
+    if (const error_code error = std::move(field_result).get(field)) return error;
+    std::string_view name;
+    if (const error_code error = json::member_name(field, name)) return error;
+    error_code error = SUCCESS;
+    if (name == "text") {
+      error = read_string_field(field.value(), strings, question.text, states.text);
+    } else if (name == "options") {
+      error = read_options_field(field.value(), strings, question.options, states.options);
+    } else if (name == "answer") {
+      error = read_string_field(field.value(), strings, question.answer, states.answer);
+    } else if (name == "explanation") {
+      error = read_string_field(field.value(), strings, question.explanation, states.explanation);
+    } else {
+      std::string encoded;
+      error = json::append_canonical(field.value(), encoded);
+      others.emplace_back(std::string(name), std::move(encoded));
+    }
+    if (error) return error;
+  }
+  return SUCCESS;
+}
+
+// Adds a problem for each of the four fields that is missing or of the wrong type; true
+// when there was any.
+bool report_fields(const FieldStates& states, std::size_t number, BankReading& reading) {
+  const std::array<std::pair<std::string_view, FieldState>, 4> fields = {{{"text", states.text},
+                                                                          {"options", states.options},
+                                                                          {"answer", states.answer},
+                                                                          {"explanation", states.explanation}}};
+  bool any = false;
+  for (const auto& [name, state] : fields) {
+    if (state == FieldState::valid) continue;
+    const bool absent = state == FieldState::absent;
+    const std::string_view wrong_type =
+        name == "options" ? "\" が文字列の配列ではありません。" : "\" が文字列ではありません。";
+    reading.problems.push_back({number, concat({entry_label(number), absent ? "に \"" : "の \"", name,
+                                                absent ? "\" がありません。" : wrong_type})});
+    any = true;
+  }
+  return any;
+}
+
 // Reads one entry. A well-formed entry that is no question adds a problem instead.
 error_code read_entry(ondemand::value entry, std::size_t number, json::StringReader& strings, BankReading& reading) {
   ondemand::json_type type;
@@ -147,47 +202,10 @@ error_code read_entry(ondemand::value entry, std::size_t number, json::StringRea
   // Built in its place in the bank, and taken back out if the entry is no question.
   std::vector<Question>& questions = reading.bank.questions;
   Question& question = questions.emplace_back();
-  FieldState text = FieldState::absent;
-  FieldState options = FieldState::absent;
-  FieldState answer = FieldState::absent;
-  FieldState explanation = FieldState::absent;
+  FieldStates states;
   json::Members others;
-  for (auto field_result : object) {
-    ondemand::field field;
-    if (const error_code error = std::move(field_result).get(field)) return error;
-    std::string_view name;
-    if (const error_code error = json::member_name(field, name)) return error;
-    error_code error = SUCCESS;
-    if (name == "text") {
-      error = read_string_field(field.value(), strings, question.text, text);
-    } else if (name == "options") {
-      error = read_options_field(field.value(), strings, question.options, options);
-    } else if (name == "answer") {
-      error = read_string_field(field.value(), strings, question.answer, answer);
-    } else if (name == "explanation") {
-      error = read_string_field(field.value(), strings, question.explanation, explanation);
-    } else {
-      std::string encoded;
-      error = json::append_canonical(field.value(), encoded);
-      others.emplace_back(std::string(name), std::move(encoded));
-    }
-    if (error) return error;
-  }
-
-  const std::pair<std::string_view, FieldState> fields[] = {
-      {"text", text}, {"options", options}, {"answer", answer}, {"explanation", explanation}};
-  for (const auto& [name, state] : fields) {
-    if (state == FieldState::valid) continue;
-    std::string description = entry_label(number);
-    description.append(state == FieldState::absent ? "に \"" : "の \"").append(name);
-    if (state == FieldState::absent) {
-      description.append("\" がありません。");
-    } else {
-      description.append(name == "options" ? "\" が文字列の配列ではありません。" : "\" が文字列ではありません。");
-    }
-    reading.problems.push_back({number, std::move(description)});
-  }
-  if (!reading.problems.empty() && reading.problems.back().entry == number) {
+  if (const error_code error = read_members(object, strings, question, states, others)) return error;
+  if (report_fields(states, number, reading)) {
     questions.pop_back();
     return SUCCESS;
   }
@@ -234,36 +252,45 @@ std::size_t skip_white_space(std::string_view text, std::size_t i) {
   return i;
 }
 
-// Where the top-level value of a text whose strings are well-formed is not closed (the
-// end of the text) or is followed by more than white space (where that begins). The
-// parser stops on these without saying where.
-std::optional<std::size_t> locate_end_error(std::string_view text) {
-  std::size_t i = skip_white_space(text, 0);
-  if (i == text.size()) return std::nullopt;
+// The offset just after the top-level value that begins at `start`, in a text whose
+// strings are well-formed; nothing when the value is not closed before the text ends.
+std::optional<std::size_t> end_of_top_value(std::string_view text, std::size_t start) {
   std::size_t depth = 0;
   bool in_string = false;
-  for (; i < text.size(); ++i) {
+  for (std::size_t i = start; i < text.size(); ++i) {
     const char c = text[i];
     if (in_string) {
       if (c == '\\') {
         ++i;
       } else if (c == '"') {
         in_string = false;
-        if (depth == 0) break;
+        if (depth == 0) return i + 1;
       }
-    } else if (c == '"') {
+      continue;
+    }
+    if (c == '"') {
       in_string = true;
     } else if (c == '[' || c == '{') {
       ++depth;
     } else if (c == ']' || c == '}') {
-      if (depth == 0 || --depth == 0) break;
+      if (depth <= 1) return i + 1;
+      --depth;
     } else if (depth == 0 && (is_json_white_space(c) || c == ',' || c == ':')) {
-      --i;  // a scalar ends before this character
-      break;
+      return i;  // a scalar ends before this character
     }
   }
-  if (i >= text.size()) return in_string || depth > 0 ? std::optional(text.size()) : std::nullopt;
-  const std::size_t after = skip_white_space(text, i + 1);
+  if (in_string || depth > 0) return std::nullopt;
+  return text.size();
+}
+
+// Where the top-level value is not closed (the end of the text) or is followed by more
+// than white space (where that begins). The parser stops on these without saying where.
+std::optional<std::size_t> locate_end_error(std::string_view text) {
+  const std::size_t start = skip_white_space(text, 0);
+  if (start == text.size()) return std::nullopt;
+  const std::optional<std::size_t> end = end_of_top_value(text, start);
+  if (!end) return text.size();
+  const std::size_t after = skip_white_space(text, *end);
   return after < text.size() ? std::optional(after) : std::nullopt;
 }
 
@@ -273,7 +300,7 @@ std::optional<std::size_t> locate_end_error(std::string_view text) {
 std::optional<std::size_t> stop_offset(ondemand::document& document, std::string_view text) {
   std::optional<std::size_t> parser_offset;
   const char* location = nullptr;
-  if (!document.current_location().get(location)) {
+  if (document.current_location().get(location) == SUCCESS) {
     parser_offset = static_cast<std::size_t>(location - text.data());
   }
   const std::optional<std::size_t> end_error = locate_end_error(text);
@@ -292,7 +319,8 @@ std::size_t scalar_stop_offset(ondemand::document& document, ondemand::json_type
   if (type == ondemand::json_type::number && end_error) {
     const std::size_t start = skip_white_space(text, 0);
     std::size_t end = start;
-    while (end < text.size() && !is_json_white_space(text[end]) && std::string_view(",:[]{}").find(text[end]) == std::string_view::npos) {
+    while (end < text.size() && !is_json_white_space(text[end]) &&
+           std::string_view(",:[]{}").find(text[end]) == std::string_view::npos) {
       ++end;
     }
     if (json::canonical_number(text.substr(start, end - start))) return *end_error;
@@ -304,13 +332,15 @@ BankReading read_bank(std::shared_ptr<BankStorage> storage) {
   const std::string_view text = storage->text();
   if (json::starts_with_byte_order_mark(text)) return not_json(text, 0);
   ondemand::document document;
-  if (storage->parser.iterate(storage->padded_text()).get(document)) return not_json(text, locate_scan_error(text));
+  if (storage->parser.iterate(storage->padded_text()).get(document) != SUCCESS) {
+    return not_json(text, locate_scan_error(text));
+  }
   ondemand::json_type type;
-  if (document.type().get(type)) return not_json(text, stop_offset(document, text));
+  if (document.type().get(type) != SUCCESS) return not_json(text, stop_offset(document, text));
 
   BankReading reading;
   if (type != ondemand::json_type::array) {
-    const bool valid = !validate_document(document, type, text) &&
+    const bool valid = validate_document(document, type, text) == SUCCESS &&
                        (type == ondemand::json_type::number || json::read_to_end(document));
     if (!valid) return not_json(text, scalar_stop_offset(document, type, text));
     reading.status = BankReading::Status::not_questions;
@@ -319,9 +349,7 @@ BankReading read_bank(std::shared_ptr<BankStorage> storage) {
   }
 
   ondemand::array entries;
-  if (document.get_array().get(entries)) return not_json(text, stop_offset(document, text));
-  // Room for exactly the entries there are: a list grown step by step would take about
-  // twice its final size in memory the allocator has to find.
+  if (document.get_array().get(entries) != SUCCESS) return not_json(text, stop_offset(document, text));
   // A bank read again is most likely the bank read before: room for as many entries as
   // it had spares the list growing step by step.
   reading.bank.questions.reserve(storage->entries_before);
@@ -330,9 +358,9 @@ BankReading read_bank(std::shared_ptr<BankStorage> storage) {
   json::StringReader strings(text);
   for (auto entry_result : entries) {
     ondemand::value entry;
-    if (entry_result.get(entry)) return not_json(text, stop_offset(document, text));
+    if (entry_result.get(entry) != SUCCESS) return not_json(text, stop_offset(document, text));
     reading.entry_offsets.push_back(static_cast<std::size_t>(entry.raw_json_token().data() - text.data()));
-    if (read_entry(entry, number, strings, reading)) {
+    if (read_entry(entry, number, strings, reading) != SUCCESS) {
       return not_json(text, stop_offset(document, text));
     }
     ++number;
@@ -375,11 +403,13 @@ std::shared_ptr<BankStorage> BankReader::free_storage() {
 
 BankReading BankReader::read_text(std::string_view json_text) {
   if (json_text.size() > MAX_BANK_BYTES) return BankReading::failure(BankReading::Status::too_large);
-  std::shared_ptr<BankStorage> storage = free_storage();
-  char* const room = storage->resize(json_text.size());
-  if (!room) return BankReading::failure(BankReading::Status::unreadable);
-  std::ranges::copy(json_text, room);
-  return read_bank(std::move(storage));
+  try {
+    std::shared_ptr<BankStorage> storage = free_storage();
+    std::ranges::copy(json_text, storage->resize(json_text.size()));
+    return read_bank(std::move(storage));
+  } catch (const std::bad_alloc&) {
+    return BankReading::failure(BankReading::Status::unreadable);
+  }
 }
 
 BankReading BankReader::read_file(const std::filesystem::path& path) {

@@ -64,8 +64,8 @@ class BankReader {
  public:
   BankReader();
   ~BankReader();
-  BankReader(BankReader&&) noexcept;
-  BankReader& operator=(BankReader&&) noexcept;
+  BankReader(BankReader&& other) noexcept;
+  BankReader& operator=(BankReader&& other) noexcept;
 
   BankReading read_file(const std::filesystem::path& path);
   BankReading read_text(std::string_view json_text);

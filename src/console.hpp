@@ -20,10 +20,10 @@ inline constexpr std::size_t MAX_REPLY_BYTES = 4096;
 // What a prompt got back.
 struct Reply {
   enum class Kind {
-    line,            // `text` holds the line without its "\n" or "\r\n"
-    too_long,        // the line was longer than MAX_REPLY_BYTES: read to its end, `text` left empty
-    input_ended,     // the input ended before a line began
-    output_failed,   // the prompt could not be written: the console is gone
+    line,           // `text` holds the line without its "\n" or "\r\n"
+    too_long,       // the line was longer than MAX_REPLY_BYTES: read to its end, `text` left empty
+    input_ended,    // the input ended before a line began
+    output_failed,  // the prompt could not be written: the console is gone
   };
   Kind kind = Kind::line;
   std::string text;  // empty unless kind is line, so that nothing else is taken for a valid reply

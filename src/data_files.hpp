@@ -55,7 +55,7 @@ struct SavedPosition {
 
   // False when a progress file exists that could not be read (no permission, an I/O
   // error, no plain file): a save would replace a position that may still be in it.
-  bool replaceable() const { return file != FileStatus::unreadable; }
+  [[nodiscard]] bool replaceable() const { return file != FileStatus::unreadable; }
   bool operator==(const SavedPosition&) const = default;
 };
 

@@ -1,12 +1,12 @@
 #include "file_io.hpp"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <random>
 #include <string>
 #include <system_error>
@@ -109,7 +109,7 @@ bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == 
 void remove_stale_temporaries(const std::filesystem::path& folder, const std::string& target_name) {
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-    const std::filesystem::path path = entry.path();
+    const std::filesystem::path& path = entry.path();
     if (!is_temporary_name(path.filename().string(), target_name)) continue;
     const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat opened {};

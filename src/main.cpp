@@ -4,8 +4,8 @@
 #include <unistd.h>
 
 #include <csignal>
-#include <limits>
 #include <iostream>
+#include <limits>
 
 #include "main6.hpp"
 

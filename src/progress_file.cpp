@@ -18,15 +18,21 @@ std::optional<std::size_t> read_saved_position(std::string_view json_text) {
   ondemand::parser parser;
   ondemand::document document;
   ondemand::object object;
-  if (parser.iterate(text).get(document) || document.get_object().get(object)) return std::nullopt;
+  if (parser.iterate(text).get(document) != simdjson::SUCCESS ||
+      document.get_object().get(object) != simdjson::SUCCESS) {
+    return std::nullopt;
+  }
   std::optional<std::string_view> position_token;
   for (auto field_result : object) {
     ondemand::field field;
     std::string_view name;
-    if (std::move(field_result).get(field) || json::member_name(field, name)) return std::nullopt;
+    if (std::move(field_result).get(field) != simdjson::SUCCESS ||
+        json::member_name(field, name) != simdjson::SUCCESS) {
+      return std::nullopt;
+    }
     ondemand::value v = field.value();
     ondemand::json_type type;
-    if (v.type().get(type)) return std::nullopt;
+    if (v.type().get(type) != simdjson::SUCCESS) return std::nullopt;
     if (name == "last_index") {
       position_token = type == ondemand::json_type::number ? std::optional(json::trim_token(v.raw_json_token()))
                                                            : std::optional(std::string_view{});

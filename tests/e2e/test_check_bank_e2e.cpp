@@ -24,7 +24,8 @@ struct CheckerCase {
   int exit_status;
 };
 
-const std::string WARNINGS_REPORT = R"(warnings.json:2:3: warning: 登録番号 #0 の問題の "text" に空所 ------- がちょうど 1 つではありません（0 個）。
+const std::string WARNINGS_REPORT =
+    R"(warnings.json:2:3: warning: 登録番号 #0 の問題の "text" に空所 ------- がちょうど 1 つではありません（0 個）。
 warnings.json:3:3: warning: 登録番号 #1 の問題の "text" に空所 ------- がちょうど 1 つではありません（2 個）。
 warnings.json:3:3: warning: 登録番号 #1 の問題の選択肢が 4 つではありません（3 個）。
 warnings.json:4:3: warning: 登録番号 #2 の問題の "text" に空所 ------- がちょうど 1 つではありません（0 個）。
@@ -50,7 +51,8 @@ TEST_P(Checker, PrintsTheExactFindingsAndExitStatus) {
   const testing::TempDir captured;
   const std::string out = c.output_file.empty() ? (captured.path() / "out").string() : c.output_file;
   const std::string command = "cd '" QUILLOMERE_SOURCE_DIR "/tests/fixtures/check_bank' && '" QUILLOMERE_CHECK_BANK
-                              "' " + c.arguments + " >'" + out + "' 2>'" + (captured.path() / "err").string() + "'";
+                              "' " +
+                              c.arguments + " >'" + out + "' 2>'" + (captured.path() / "err").string() + "'";
   const int status = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(status)) << command;
   EXPECT_EQ(WEXITSTATUS(status), c.exit_status);
@@ -67,16 +69,18 @@ INSTANTIATE_TEST_SUITE_P(
                     R"(clean.json: エラー 0 件、警告 0 件（1 問）。
 )",
                     "", 0},
-        CheckerCase{"trailing_text", "trailing_text.json", "",
-                    R"(trailing_text.json:1:5: error: JSON として正しくありません。UTF-8（BOM なし）の JSON 配列で書いてください。
+        CheckerCase{
+            "trailing_text", "trailing_text.json", "",
+            R"(trailing_text.json:1:5: error: JSON として正しくありません。UTF-8（BOM なし）の JSON 配列で書いてください。
 trailing_text.json: エラー 1 件、警告 0 件。
 )",
-                    "", 1},
-        CheckerCase{"unclosed", "unclosed.json", "",
-                    R"(unclosed.json:1:3: error: JSON として正しくありません。UTF-8（BOM なし）の JSON 配列で書いてください。
+            "", 1},
+        CheckerCase{
+            "unclosed", "unclosed.json", "",
+            R"(unclosed.json:1:3: error: JSON として正しくありません。UTF-8（BOM なし）の JSON 配列で書いてください。
 unclosed.json: エラー 1 件、警告 0 件。
 )",
-                    "", 1},
+            "", 1},
         CheckerCase{"not_an_array", "not_an_array.json", "",
                     R"(not_an_array.json:1:1: error: 問題ファイルの中身が配列ではありません。
 not_an_array.json: エラー 1 件、警告 0 件。
@@ -87,11 +91,12 @@ not_an_array.json: エラー 1 件、警告 0 件。
 empty.json: エラー 1 件、警告 0 件（0 問）。
 )",
                     "", 1},
-        CheckerCase{"deep_nesting", "deep.json", "",
-                    R"(deep.json:1:1026: error: JSON として正しくありません。UTF-8（BOM なし）の JSON 配列で書いてください。
+        CheckerCase{
+            "deep_nesting", "deep.json", "",
+            R"(deep.json:1:1026: error: JSON として正しくありません。UTF-8（BOM なし）の JSON 配列で書いてください。
 deep.json: エラー 1 件、警告 0 件。
 )",
-                    "", 1},
+            "", 1},
         CheckerCase{"shape", "shape.json", "",
                     R"(shape.json:3:3: error: 登録番号 #1 の問題がオブジェクトではありません。
 shape.json:4:3: error: 登録番号 #2 の問題の "answer" が文字列ではありません。
@@ -114,12 +119,8 @@ answers.json:6:3: warning: 登録番号 #4 の問題の選択肢の組が、同�
 answers.json: エラー 7 件、警告 2 件（5 問）。
 )",
                     "", 1},
-        CheckerCase{"warnings", "warnings.json", "",
-                    WARNINGS_REPORT,
-                    "", 0},
-        CheckerCase{"warnings_strict", "--strict warnings.json", "",
-                    WARNINGS_REPORT,
-                    "", 1},
+        CheckerCase{"warnings", "warnings.json", "", WARNINGS_REPORT, "", 0},
+        CheckerCase{"warnings_strict", "--strict warnings.json", "", WARNINGS_REPORT, "", 1},
         CheckerCase{"strict_clean", "--strict clean.json", "",
                     R"(clean.json: エラー 0 件、警告 0 件（1 問）。
 )",
@@ -177,23 +178,21 @@ error はプログラムが問題として使えないもの、warning は読み
 詳しくは quillomere-check-bank(1) を参照してください。
 )",
                     "", 0},
-        CheckerCase{"version", "--version", "",
-                    "quillomere-check-bank (Quillomere) " QUILLOMERE_VERSION "\n",
-                    "", 0},
-        CheckerCase{"unknown_option", "--bogus clean.json", "",
-                    "",
+        CheckerCase{"version", "--version", "", "quillomere-check-bank (Quillomere) " QUILLOMERE_VERSION "\n", "", 0},
+        CheckerCase{"unknown_option", "--bogus clean.json", "", "",
                     R"(quillomere-check-bank: 知らないオプションです: --bogus
 使い方: quillomere-check-bank [--strict] [--summary] 問題ファイル...
-)", 2},
-        CheckerCase{"no_file", "--strict", "",
-                    "",
+)",
+                    2},
+        CheckerCase{"no_file", "--strict", "", "",
                     R"(quillomere-check-bank: 問題ファイルを指定してください。
 使い方: quillomere-check-bank [--strict] [--summary] 問題ファイル...
-)", 2},
-        CheckerCase{"write_error", "clean.json", "/dev/full",
-                    "",
+)",
+                    2},
+        CheckerCase{"write_error", "clean.json", "/dev/full", "",
                     R"(quillomere-check-bank: 標準出力に書き込めません。
-)", 2}),
+)",
+                    2}),
     [](const ::testing::TestParamInfo<CheckerCase>& param) { return param.param.name; });
 
 // The shipped bank is the course a learner follows for months: the strict checker must
@@ -202,7 +201,8 @@ error はプログラムが問題として使えないもの、warning は読み
 TEST(ShippedBank, PassesTheStrictCheckerWithTheMixOfTheRealTest) {
   const testing::TempDir captured;
   const std::string command = "'" QUILLOMERE_CHECK_BANK "' --strict --summary '" QUILLOMERE_SOURCE_DIR
-                              "/data/new_questions.json' >'" + (captured.path() / "out").string() + "'";
+                              "/data/new_questions.json' >'" +
+                              (captured.path() / "out").string() + "'";
   ASSERT_EQ(std::system(command.c_str()), 0) << captured.read("out");
   std::istringstream report(captured.read("out"));
   std::map<std::string, double> share;

@@ -4,9 +4,9 @@
 
 #include <chrono>
 #include <fstream>
-#include <thread>
 #include <iterator>
 #include <string>
+#include <thread>
 
 #include "bank_file.hpp"
 #include "process.hpp"

@@ -23,18 +23,16 @@ TEST_P(NotJson, IsAReadFailure) {
   EXPECT_TRUE(reading.bank.questions.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, NotJson,
-                         ::testing::Values("", "  \n", "\xEF\xBB\xBF[]", "[] x", "[]]", "[1,]", "[1 2]", "[", "[{}",
-                                           "{\"a\":1,}", "{\"a\" 1}", "[\"a\tb\"]", "[\"\\x\"]", "[\"\\ud800\"]",
-                                           "[01]", "[1.]", "[-]", "[tru]", "[nulll]", "[NaN]", "[Infinity]",
-                                           "[\"\xff\"]", "[\"\xc3\"]", "{\"a\": [1,]}", "\"a\" \"b\"", "5 5", "nul",
-                                           "[" + question_json("q") + "] 1",
-                                           "[" + question_json("q", R"(, "n": 1e)") + "]",
-                                           std::string("[\"a\0\"]", 6),
-                                           // Nesting beyond what is read, however deep.
-                                           std::string(30000, '[') + std::string(30000, ']'),
-                                           "[" + question_json("q", R"(, "z": )" + std::string(1500, '[') +
-                                                                        std::string(1500, ']')) + "]"));
+INSTANTIATE_TEST_SUITE_P(
+    Texts, NotJson,
+    ::testing::Values("", "  \n", "\xEF\xBB\xBF[]", "[] x", "[]]", "[1,]", "[1 2]", "[", "[{}", "{\"a\":1,}",
+                      "{\"a\" 1}", "[\"a\tb\"]", "[\"\\x\"]", "[\"\\ud800\"]", "[01]", "[1.]", "[-]", "[tru]",
+                      "[nulll]", "[NaN]", "[Infinity]", "[\"\xff\"]", "[\"\xc3\"]", "{\"a\": [1,]}", "\"a\" \"b\"",
+                      "5 5", "nul", "[" + question_json("q") + "] 1", "[" + question_json("q", R"(, "n": 1e)") + "]",
+                      std::string("[\"a\0\"]", 6),
+                      // Nesting beyond what is read, however deep.
+                      std::string(30000, '[') + std::string(30000, ']'),
+                      "[" + question_json("q", R"(, "z": )" + std::string(1500, '[') + std::string(1500, ']')) + "]"));
 
 TEST(ReadBank, ReportsTheFirstProblemOfWellFormedBanksThatHoldNoQuestionList) {
   const std::vector<std::pair<std::string, std::string>> cases = {

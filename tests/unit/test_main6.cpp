@@ -186,9 +186,9 @@ TEST_F(MainLoop, ReadsTheBankAfreshInEveryCycle) {
   Console console{in, out};
   RandomEngine engine(5);
   EXPECT_EQ(run_main_loop(console, engine), LoopEnd::orderly);
-  EXPECT_TRUE(
-      out.str().ends_with("⚠️ 無効な選択です。もう一度やり直してください。\n❌ new_questions.json "
-                          "が見つかりません。\n"));
+  EXPECT_TRUE(out.str().ends_with(
+      "⚠️ 無効な選択です。もう一度やり直してください。\n❌ new_questions.json "
+      "が見つかりません。\n"));
 }
 
 TEST_F(MainLoop, SaysSoWhenThePositionCouldNotBeSaved) {
@@ -208,7 +208,8 @@ TEST_F(MainLoop, LeavesAProgressFileThatCannotBeReadAsItIs) {
   ASSERT_EQ(::mkfifo((folder.path() / LAST_INDEX_FILE).c_str(), 0600), 0);
   const std::string output = run_continue(5);
   EXPECT_EQ(asked(output), (std::vector<int>{0, 1, 2, 3, 4}));
-  EXPECT_NE(output.find("⚠️ 進捗を保存できませんでした（Quillomere/last_index.json）。\n\n🔄"), std::string::npos);
+  EXPECT_NE(output.find("⚠️ 進捗を保存できませんでした（Quillomere/last_index.json）。\n\n🔄"),
+            std::string::npos);
   EXPECT_TRUE(std::filesystem::is_fifo(folder.path() / LAST_INDEX_FILE));
 }
 
