@@ -350,10 +350,20 @@ BankReading read_bank(std::shared_ptr<BankStorage> storage) {
 
   ondemand::array entries;
   if (document.get_array().get(entries) != SUCCESS) return not_json(text, stop_offset(document, text));
-  // A bank read again is most likely the bank read before: room for as many entries as
-  // it had spares the list growing step by step.
-  reading.bank.questions.reserve(storage->entries_before);
-  reading.entry_offsets.reserve(storage->entries_before);
+  // Room for the entries at once spares the list growing step by step, which would
+  // leave about its own size again in freed blocks. A bank read again is most likely the
+  // bank read before, so only a first reading counts them, in a pass of its own.
+  std::size_t expected = storage->entries_before;
+  if (expected == 0 && entries.count_elements().get(expected) != SUCCESS) {
+    // The count stopped at a fault: the reading below finds and places it.
+    expected = 0;
+    if (storage->parser.iterate(storage->padded_text()).get(document) != SUCCESS ||
+        document.get_array().get(entries) != SUCCESS) {
+      return not_json(text, stop_offset(document, text));
+    }
+  }
+  reading.bank.questions.reserve(expected);
+  reading.entry_offsets.reserve(expected);
   std::size_t number = 0;
   json::StringReader strings(text);
   for (auto entry_result : entries) {
