@@ -223,11 +223,6 @@ bool read_to_end(ondemand::document& document) {
   return document.current_location().error() == simdjson::OUT_OF_BOUNDS;
 }
 
-std::string_view trim_token(std::string_view token) {
-  const std::size_t end = token.find_last_not_of(" \t\n\r");
-  return end == std::string_view::npos ? std::string_view{} : token.substr(0, end + 1);
-}
-
 error_code string_content(value v, std::string_view& out) {
   const std::string_view token = trim_token(v.raw_json_token());
   if (token.size() >= 2 && token.find('\\') == std::string_view::npos) {
@@ -235,18 +230,6 @@ error_code string_content(value v, std::string_view& out) {
     return SUCCESS;
   }
   return v.get_string().get(out);
-}
-
-error_code member_name(ondemand::field& field, std::string_view& out) {
-  // The scan ends within the text: simdjson has checked that every string is closed.
-  const char* const name = field.key().raw();
-  for (const char* c = name; *c != '\\'; ++c) {
-    if (*c == '"') {
-      out = std::string_view(name, static_cast<std::size_t>(c - name));
-      return SUCCESS;
-    }
-  }
-  return field.unescaped_key().get(out);
 }
 
 std::string canonical_string(std::string_view text) {

@@ -31,8 +31,16 @@ bool starts_with_byte_order_mark(std::string_view text);
 // True once the document has been read to its end with nothing after the top-level value.
 bool read_to_end(simdjson::ondemand::document& document);
 
-// The token without the white space that simdjson leaves after it.
-std::string_view trim_token(std::string_view token);
+// The token without the white space that simdjson leaves after it. Inline, and a plain
+// loop: it runs for every string of a bank.
+inline std::string_view trim_token(std::string_view token) {
+  std::size_t end = token.size();
+  while (end > 0 &&
+         (token[end - 1] == ' ' || token[end - 1] == '\t' || token[end - 1] == '\n' || token[end - 1] == '\r')) {
+    --end;
+  }
+  return token.substr(0, end);
+}
 
 // The content of a string value. It views the input itself when the string has no
 // escapes, and otherwise the parser's own string buffer.
@@ -72,7 +80,18 @@ class StringReader {
 
 // The unescaped name of an object member. Like string_content, it views the input itself
 // when the name has no escapes, which spares the parser's string buffer those pages.
-error_code member_name(simdjson::ondemand::field& field, std::string_view& out);
+// Inline: it runs for every member of a bank.
+inline error_code member_name(simdjson::ondemand::field& field, std::string_view& out) {
+  // The scan ends within the text: simdjson has checked that every string is closed.
+  const char* const name = field.key().raw();
+  for (const char* c = name; *c != '\\'; ++c) {
+    if (*c == '"') {
+      out = std::string_view(name, static_cast<std::size_t>(c - name));
+      return simdjson::SUCCESS;
+    }
+  }
+  return field.unescaped_key().get(out);
+}
 
 // The deepest nesting of arrays and objects that is read, counting the value itself as
 // level 1; deeper values are a DEPTH_ERROR. It bounds the encoder's recursion, which a
