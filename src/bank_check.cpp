@@ -259,7 +259,7 @@ std::vector<Finding> check_bank(const BankReading& reading) {
       checker.add(entry, Severity::warning, label + "の \"text\" が" + entry_label(same_text->second) + "と同じです。");
     }
     if (entry % WINDOW == 0) window_choices.clear();
-    std::vector<std::string_view> choices = question.options;
+    std::vector<std::string_view> choices(question.options.begin(), question.options.end());
     std::ranges::sort(choices);
     choices.erase(std::unique(choices.begin(), choices.end()), choices.end());
     const auto [earlier, fresh] = window_choices.try_emplace(std::move(choices), entry);

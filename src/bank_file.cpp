@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory_resource>
 #include <new>
+#include <optional>
 #include <utility>
 
 #include "file_io.hpp"
@@ -44,6 +46,21 @@ struct BankStorage {
   std::vector<char> buffer;
   std::size_t size = 0;
   ondemand::parser parser;
+  // The questions' lists of options: one bump of a pointer each instead of a call to
+  // the allocator, all given back at once, in room that is kept from reading to reading.
+  std::vector<std::byte> options_room;
+  std::optional<std::pmr::monotonic_buffer_resource> options;
+
+  // Fresh options memory for a bank of about `entries` questions of four options.
+  std::pmr::memory_resource& reset_options(std::size_t entries) {
+    constexpr std::size_t usual_options = 4;
+    const std::size_t wanted = entries * usual_options * sizeof(std::string_view);
+    if (options_room.size() < wanted) {
+      options_room = std::vector<std::byte>();
+      options_room.resize(wanted);
+    }
+    return options.emplace(options_room.data(), options_room.size());
+  }
   std::size_t entries_before = 0;  // in the last bank read into this storage
 };
 
@@ -100,7 +117,7 @@ error_code read_string_field(ondemand::value v, json::StringReader& strings, std
   return strings.content(v, out);
 }
 
-error_code read_options_field(ondemand::value v, json::StringReader& strings, std::vector<std::string_view>& out,
+error_code read_options_field(ondemand::value v, json::StringReader& strings, std::pmr::vector<std::string_view>& out,
                               FieldState& state) {
   out.clear();
   ondemand::json_type type;
@@ -187,7 +204,8 @@ bool report_fields(const FieldStates& states, std::size_t number, BankReading& r
 }
 
 // Reads one entry. A well-formed entry that is no question adds a problem instead.
-error_code read_entry(ondemand::value entry, std::size_t number, json::StringReader& strings, BankReading& reading) {
+error_code read_entry(ondemand::value entry, std::size_t number, json::StringReader& strings,
+                      std::pmr::memory_resource& options_memory, BankReading& reading) {
   ondemand::json_type type;
   if (const error_code error = entry.type().get(type)) return error;
   if (type != ondemand::json_type::object) {
@@ -201,7 +219,8 @@ error_code read_entry(ondemand::value entry, std::size_t number, json::StringRea
 
   // Built in its place in the bank, and taken back out if the entry is no question.
   std::vector<Question>& questions = reading.bank.questions;
-  Question& question = questions.emplace_back();
+  Question& question =
+      questions.emplace_back(Question{{}, std::pmr::vector<std::string_view>(&options_memory), {}, {}, {}});
   FieldStates states;
   json::Members others;
   if (const error_code error = read_members(object, strings, question, states, others)) return error;
@@ -364,13 +383,14 @@ BankReading read_bank(std::shared_ptr<BankStorage> storage) {
   }
   reading.bank.questions.reserve(expected);
   reading.entry_offsets.reserve(expected);
+  std::pmr::memory_resource& options_memory = storage->reset_options(expected);
   std::size_t number = 0;
   json::StringReader strings(text);
   for (auto entry_result : entries) {
     ondemand::value entry;
     if (entry_result.get(entry) != SUCCESS) return not_json(text, stop_offset(document, text));
     reading.entry_offsets.push_back(static_cast<std::size_t>(entry.raw_json_token().data() - text.data()));
-    if (read_entry(entry, number, strings, reading) != SUCCESS) {
+    if (read_entry(entry, number, strings, options_memory, reading) != SUCCESS) {
       return not_json(text, stop_offset(document, text));
     }
     ++number;

@@ -28,7 +28,7 @@ QuizEnd run_quiz(std::span<const Question> questions, std::span<const Question> 
   for (std::size_t n = 1; const Question& question : questions) {
     print_line(console, concat({"Q", std::to_string(n++), " [登録番号: #",
                                 std::to_string(registration_number(question, all_questions)), "]: ", question.text}));
-    std::vector<std::string_view> shuffled_options = question.options;
+    std::vector<std::string_view> shuffled_options(question.options.begin(), question.options.end());
     std::ranges::shuffle(shuffled_options, engine);
     for (std::size_t k = 1; const std::string_view option : shuffled_options) {
       print_line(console, concat({"  ", std::to_string(k++), ". ", option}));

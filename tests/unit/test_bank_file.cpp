@@ -101,7 +101,7 @@ TEST(ReadBank, KeepsFileOrderAndDecodesEveryField) {
   ASSERT_EQ(bank.size(), 3u);
   EXPECT_EQ(bank[0].text, "first");
   EXPECT_EQ(bank[1].text, "café 🌟");
-  EXPECT_EQ(bank[1].options, (std::vector<std::string_view>{"a\n", "\"b\""}));
+  EXPECT_EQ(bank[1].options, (std::pmr::vector<std::string_view>{"a\n", "\"b\""}));
   EXPECT_EQ(bank[1].answer, "\"b\"");
   EXPECT_EQ(bank[1].explanation, "解説");
   EXPECT_EQ(bank[2].text, "third");
@@ -119,8 +119,8 @@ TEST(ReadBank, TheLaterOfDuplicateMembersCounts) {
       R"( {"text": "t", "options": ["a", "b", "c"], "options": ["x"], "answer": "x", "explanation": "e"}])");
   ASSERT_EQ(reading.status, Status::loaded);
   EXPECT_EQ(reading.bank.questions[0].answer, "y");
-  EXPECT_EQ(reading.bank.questions[0].options, (std::vector<std::string_view>{"x", "y"}));
-  EXPECT_EQ(reading.bank.questions[1].options, (std::vector<std::string_view>{"x"}));
+  EXPECT_EQ(reading.bank.questions[0].options, (std::pmr::vector<std::string_view>{"x", "y"}));
+  EXPECT_EQ(reading.bank.questions[1].options, (std::pmr::vector<std::string_view>{"x"}));
   const BankReading replaced =
       read_bank_text(R"([{"text": "t", "options": ["x"], "options": "x", "answer": "x", "explanation": "e"}])");
   ASSERT_EQ(replaced.status, Status::not_questions);
