@@ -18,12 +18,10 @@ foreach(source man/quillomere.1 man/quillomere-check-bank.1 packaging/changelog.
 endforeach()
 add_custom_target(quillomere_compressed_docs ALL DEPENDS ${quillomere_compressed})
 
+# Name, version, summary and home page come from project().
 set(CPACK_GENERATOR "DEB;TGZ")
-set(CPACK_PACKAGE_NAME quillomere)
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Quillomere Project")
 set(CPACK_PACKAGE_CONTACT "Quillomere Project <maintainers@quillomere.invalid>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 set(CPACK_PACKAGE_DESCRIPTION
   "Quillomere is a console drill for Part 5 of the TOEIC test (fill in the
 blank) for Japanese-speaking learners. It shows a sentence with a gap and
@@ -35,7 +33,7 @@ directory; random mode draws five different questions.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
 set(CPACK_STRIP_FILES ON)
-set(CPACK_PACKAGE_FILE_NAME "${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR}")
+set(CPACK_PACKAGE_FILE_NAME "${PROJECT_NAME}-${PROJECT_VERSION}-${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR}")
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
