@@ -280,6 +280,10 @@ std::vector<Finding> check_bank(const BankReading& reading) {
     if (number < reading.entry_offsets.size()) finding.position = positions.at(reading.entry_offsets[number]);
     findings.push_back(std::move(finding));
   }
+  if (reading.unexamined_offset) {
+    findings.push_back({Severity::error, positions.at(*reading.unexamined_offset),
+                        "問題が多すぎるため、ここから先の問題は JSON として正しいかだけを確かめました。"});
+  }
   return findings;
 }
 

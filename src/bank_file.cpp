@@ -48,18 +48,21 @@ struct BankStorage {
   ondemand::parser parser;
   // The questions' lists of options: one bump of a pointer each instead of a call to
   // the allocator, all given back at once, in room that is kept from reading to reading.
-  std::vector<std::byte> options_room;
+  // Left uninitialised, so that only the part a bank uses is ever touched.
+  std::unique_ptr<std::byte[]> options_room;  // NOLINT(modernize-avoid-c-arrays)
+  std::size_t options_room_size = 0;
   std::optional<std::pmr::monotonic_buffer_resource> options;
 
-  // Fresh options memory for a bank of about `entries` questions of four options.
-  std::pmr::memory_resource& reset_options(std::size_t entries) {
+  // Fresh options memory for a bank of about `questions` questions of four options.
+  std::pmr::memory_resource& reset_options(std::size_t questions) {
     constexpr std::size_t usual_options = 4;
-    const std::size_t wanted = entries * usual_options * sizeof(std::string_view);
-    if (options_room.size() < wanted) {
-      options_room = std::vector<std::byte>();
-      options_room.resize(wanted);
+    const std::size_t wanted = questions * usual_options * sizeof(std::string_view);
+    if (options_room_size < wanted) {
+      options.reset();
+      options_room = std::make_unique_for_overwrite<std::byte[]>(wanted);  // NOLINT(modernize-avoid-c-arrays)
+      options_room_size = wanted;
     }
-    return options.emplace(options_room.data(), options_room.size());
+    return options.emplace(options_room.get(), options_room_size);
   }
   std::size_t entries_before = 0;  // in the last bank read into this storage
 };
@@ -347,7 +350,32 @@ std::size_t scalar_stop_offset(ondemand::document& document, ondemand::json_type
   return stop_offset(document, text).value_or(text.size());
 }
 
-BankReading read_bank(std::shared_ptr<BankStorage> storage) {
+// Reads every entry of the array, examining them while the problems kept are within the
+// limits and checking the rest as JSON only; `count` ends as the number of entries.
+error_code read_entries(ondemand::array entries, std::string_view text, const ReadingLimits& limits,
+                        std::pmr::memory_resource& options_memory, BankReading& reading, std::size_t& count) {
+  json::StringReader strings(text);
+  std::string unexamined;
+  for (auto entry_result : entries) {
+    ondemand::value entry;
+    if (const error_code error = entry_result.get(entry)) return error;
+    const auto offset = static_cast<std::size_t>(entry.raw_json_token().data() - text.data());
+    error_code error = SUCCESS;
+    if (reading.problems.size() < limits.problems) {
+      if (limits.entry_offsets) reading.entry_offsets.push_back(offset);
+      error = read_entry(entry, count, strings, options_memory, reading);
+    } else {
+      if (!reading.unexamined_offset) reading.unexamined_offset = offset;
+      unexamined.clear();
+      error = json::append_canonical(entry, unexamined);
+    }
+    if (error) return error;
+    ++count;
+  }
+  return SUCCESS;
+}
+
+BankReading read_bank(std::shared_ptr<BankStorage> storage, const ReadingLimits& limits) {
   const std::string_view text = storage->text();
   if (json::starts_with_byte_order_mark(text)) return not_json(text, 0);
   ondemand::document document;
@@ -381,21 +409,18 @@ BankReading read_bank(std::shared_ptr<BankStorage> storage) {
       return not_json(text, stop_offset(document, text));
     }
   }
-  reading.bank.questions.reserve(expected);
-  reading.entry_offsets.reserve(expected);
-  std::pmr::memory_resource& options_memory = storage->reset_options(expected);
+  // No more questions than the smallest question's text fits in the file, whatever else
+  // the entries are.
+  constexpr std::size_t smallest_question =
+      std::string_view(R"({"text":"","options":[],"answer":"","explanation":""})").size();
+  const std::size_t room = std::min(expected, text.size() / smallest_question);
+  reading.bank.questions.reserve(room);
+  if (limits.entry_offsets) reading.entry_offsets.reserve(room);
+  std::pmr::memory_resource& options_memory = storage->reset_options(room);
   std::size_t number = 0;
-  json::StringReader strings(text);
-  for (auto entry_result : entries) {
-    ondemand::value entry;
-    if (entry_result.get(entry) != SUCCESS) return not_json(text, stop_offset(document, text));
-    reading.entry_offsets.push_back(static_cast<std::size_t>(entry.raw_json_token().data() - text.data()));
-    if (read_entry(entry, number, strings, options_memory, reading) != SUCCESS) {
-      return not_json(text, stop_offset(document, text));
-    }
-    ++number;
+  if (read_entries(entries, text, limits, options_memory, reading, number) != SUCCESS || !json::read_to_end(document)) {
+    return not_json(text, stop_offset(document, text));
   }
-  if (!json::read_to_end(document)) return not_json(text, stop_offset(document, text));
 
   if (!reading.problems.empty()) reading.status = BankReading::Status::not_questions;
   storage->entries_before = number;
@@ -421,7 +446,7 @@ TextPosition position_in(std::string_view text, std::size_t offset) {
   return position;
 }
 
-BankReader::BankReader() = default;
+BankReader::BankReader(ReadingLimits limits) : limits_(limits) {}
 BankReader::~BankReader() = default;
 BankReader::BankReader(BankReader&&) noexcept = default;
 BankReader& BankReader::operator=(BankReader&&) noexcept = default;
@@ -436,7 +461,7 @@ BankReading BankReader::read_text(std::string_view json_text) {
   try {
     std::shared_ptr<BankStorage> storage = free_storage();
     std::ranges::copy(json_text, storage->resize(json_text.size()));
-    return read_bank(std::move(storage));
+    return read_bank(std::move(storage), limits_);
   } catch (const std::bad_alloc&) {
     return BankReading::failure(BankReading::Status::unreadable);
   }
@@ -447,7 +472,7 @@ BankReading BankReader::read_file(const std::filesystem::path& path) {
     std::shared_ptr<BankStorage> storage = free_storage();
     switch (read_whole_file(path, MAX_BANK_BYTES, [&storage](std::size_t size) { return storage->resize(size); })) {
       case FileStatus::ok:
-        return read_bank(std::move(storage));
+        return read_bank(std::move(storage), limits_);
       case FileStatus::missing:
         return BankReading::failure(BankReading::Status::missing);
       case FileStatus::too_large:

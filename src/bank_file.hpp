@@ -39,6 +39,9 @@ struct BankReading {
   // that `text` views; both live as long as `bank.storage`.
   std::vector<std::size_t> entry_offsets;
   std::string_view text;
+  // Where the first entry begins that was only checked as JSON, once the problems that a
+  // reading keeps ran out; none when every entry was examined.
+  std::optional<std::size_t> unexamined_offset;
 
   // A reading that ended with `status` and nothing else.
   static BankReading failure(Status status) {
@@ -54,6 +57,17 @@ std::string entry_label(std::size_t entry);
 // The place of a byte offset in a text.
 TextPosition position_in(std::string_view text, std::size_t offset);
 
+// How much a reading keeps of a bank that is not a list of questions. Past the problems
+// it keeps, entries are only checked as JSON, so that a file of millions of bad entries
+// costs no more memory than a good one.
+struct ReadingLimits {
+  std::size_t problems = 1000;  // problems kept, in file order
+  bool entry_offsets = true;    // where each examined entry begins, for messages that point at it
+};
+
+// The quiz shows only the first problem and points at no entry.
+inline constexpr ReadingLimits QUIZ_READING{1, false};
+
 struct BankStorage;
 
 // Reads banks one after another. The text buffer and the parser of a reading are kept
@@ -62,7 +76,7 @@ struct BankStorage;
 // while a bank is still held, the next reading gets storage of its own.
 class BankReader {
  public:
-  BankReader();
+  explicit BankReader(ReadingLimits limits = {});
   ~BankReader();
   BankReader(BankReader&& other) noexcept;
   BankReader& operator=(BankReader&& other) noexcept;
@@ -73,10 +87,11 @@ class BankReader {
  private:
   std::shared_ptr<BankStorage> free_storage();
 
+  ReadingLimits limits_;
   std::shared_ptr<BankStorage> kept_;
 };
 
-// One reading with storage of its own.
+// One reading with storage of its own and the default limits.
 BankReading read_bank_text(std::string_view json_text);
 BankReading read_bank_file(const std::filesystem::path& path);
 

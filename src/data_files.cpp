@@ -34,7 +34,7 @@ QuestionBank load_questions_from_package(std::string_view filename, std::ostream
 }
 
 QuestionBank load_questions_from_package(std::string_view filename, std::ostream& out) {
-  BankReader reader;
+  BankReader reader(QUIZ_READING);
   return load_questions_from_package(filename, out, reader);
 }
 

@@ -110,7 +110,7 @@ void print_banner(Console& console) {
 LoopEnd run_main_loop(Console& console, RandomEngine& engine) {
   print_banner(console);
   // The bank is read afresh every cycle; the reader only keeps the memory it reads into.
-  BankReader reader;
+  BankReader reader(QUIZ_READING);
   CycleEnd end = CycleEnd::next_cycle;
   while (end == CycleEnd::next_cycle) end = run_cycle(console, engine, reader);
   return end == CycleEnd::leave ? LoopEnd::orderly : LoopEnd::output_failed;

@@ -195,6 +195,25 @@ error はプログラムが問題として使えないもの、warning は読み
                     2}),
     [](const ::testing::TestParamInfo<CheckerCase>& param) { return param.param.name; });
 
+// A file of thousands of bad entries costs no more than a good bank: the checker lists
+// the first thousand problems and only checks the rest as JSON.
+TEST(Checker, StopsListingAfterAThousandProblems) {
+  const testing::TempDir folder;
+  std::string zeros = "[0";
+  for (int i = 1; i < 1500; ++i) zeros += ",0";
+  folder.write("zeros.json", zeros + "]");
+  const std::string command = "cd '" + folder.path().string() + "' && '" QUILLOMERE_CHECK_BANK "' zeros.json >out";
+  EXPECT_EQ(WEXITSTATUS(std::system(command.c_str())), 1);
+  std::istringstream report(folder.read("out"));
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(report, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 1002u);
+  EXPECT_EQ(lines[999], "zeros.json:1:2000: error: 登録番号 #999 の問題がオブジェクトではありません。");
+  EXPECT_EQ(lines[1000],
+            "zeros.json:1:2002: error: 問題が多すぎるため、ここから先の問題は JSON として正しいかだけを確かめました。");
+  EXPECT_EQ(lines[1001], "zeros.json: エラー 1001 件、警告 0 件。");
+}
+
 // The shipped bank is the course a learner follows for months: the strict checker must
 // pass it, and its summary must show the mix of the real test, enough hard questions,
 // a level that never falls from one block of 100 to the next, and no narrow window.

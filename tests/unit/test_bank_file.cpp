@@ -176,6 +176,23 @@ TEST(ReadBank, OutlivesTheTextItWasReadFrom) {
   EXPECT_EQ(bank.questions[0].text, "kept");
 }
 
+TEST(BankReader, KeepsNoMoreProblemsThanItsLimitButChecksTheRestAsJson) {
+  BankReader two_problems(ReadingLimits{2, true});
+  const BankReading reading = two_problems.read_text("[0, 1, " + question_json("q") + ", 3]");
+  ASSERT_EQ(reading.status, Status::not_questions);
+  ASSERT_EQ(reading.problems.size(), 2u);
+  EXPECT_EQ(reading.problems[1].entry, 1u);
+  EXPECT_EQ(reading.unexamined_offset, 7u);
+  EXPECT_EQ(reading.entry_offsets, (std::vector<std::size_t>{1, 4}));
+  EXPECT_TRUE(reading.bank.questions.empty());
+  EXPECT_EQ(two_problems.read_text("[0, 1, 2, tru]").status, Status::not_json);
+
+  BankReader quiz(QUIZ_READING);
+  const BankReading first_only = quiz.read_text("[0, 1, 2]");
+  ASSERT_EQ(first_only.problems.size(), 1u);
+  EXPECT_TRUE(first_only.entry_offsets.empty());
+}
+
 TEST(BankReader, ReusesItsStorageOnlyOnceTheBankBeforeIsDropped) {
   BankReader reader;
   const std::string first = "[" + question_json("first") + "]";
