@@ -104,41 +104,46 @@ std::string code_point(char32_t c) {
   return buffer.data();
 }
 
-// The value of a string member, when the member is there and is a string.
-std::optional<std::string_view> string_member(const Question& question, std::string_view name) {
+// What a question's further member `name` holds among `values` (their canonical
+// encodings): whether the member is there, and which of them it is.
+struct Named {
+  bool present = false;
+  std::optional<std::size_t> index;
+};
+
+template <std::size_t N>
+Named named_value(const Question& question, std::string_view name, const std::array<std::string, N>& values) {
   const std::optional<std::string_view> encoded = json::find_canonical_member(question.other_members, name);
-  if (!encoded || encoded->empty() || encoded->front() != 's') return std::nullopt;
-  return encoded->substr(encoded->find(':') + 1);
-}
-
-// The level among LEVELS that a question names, and whether it names anything.
-struct Level {
-  bool present = false;
-  std::optional<std::size_t> index;  // into LEVELS
-};
-
-Level level_of(const Question& question) {
-  const std::optional<std::string_view> encoded = json::find_canonical_member(question.other_members, "level");
   if (!encoded) return {};
-  for (std::size_t i = 0; i < LEVELS.size(); ++i) {
-    if (*encoded == concat({"#", *json::canonical_number(LEVELS[i]), ";"})) return {true, i};
-  }
-  return {true, std::nullopt};
+  const auto* found = std::ranges::find(values, *encoded);
+  if (found == values.end()) return {true, std::nullopt};
+  return {true, static_cast<std::size_t>(found - values.begin())};
 }
 
-// The category among CATEGORIES that a question names, and whether it names anything.
-struct Category {
-  bool present = false;
-  std::optional<std::size_t> index;  // into CATEGORIES
-};
-
-Category category_of(const Question& question) {
-  if (!json::find_canonical_member(question.other_members, "category")) return {};
-  const std::optional<std::string_view> value = string_member(question, "category");
-  const auto* found = value ? std::ranges::find(CATEGORIES, *value) : CATEGORIES.end();
-  if (found == CATEGORIES.end()) return {true, std::nullopt};
-  return {true, static_cast<std::size_t>(found - CATEGORIES.begin())};
+// CATEGORIES and LEVELS as the canonical encoding writes them, made once.
+const std::array<std::string, CATEGORIES.size()>& category_encodings() {
+  static const std::array<std::string, CATEGORIES.size()> encodings = [] {
+    std::array<std::string, CATEGORIES.size()> made;
+    for (std::size_t i = 0; i < CATEGORIES.size(); ++i) {
+      made[i] = json::canonical_string(CATEGORIES[i]);
+    }
+    return made;
+  }();
+  return encodings;
 }
+
+const std::array<std::string, LEVELS.size()>& level_encodings() {
+  static const std::array<std::string, LEVELS.size()> encodings = [] {
+    std::array<std::string, LEVELS.size()> made;
+    for (std::size_t i = 0; i < LEVELS.size(); ++i) made[i] = concat({"#", *json::canonical_number(LEVELS[i]), ";"});
+    return made;
+  }();
+  return encodings;
+}
+
+// The category among CATEGORIES and the level among LEVELS that a question names.
+Named category_of(const Question& question) { return named_value(question, "category", category_encodings()); }
+Named level_of(const Question& question) { return named_value(question, "level", level_encodings()); }
 
 struct Checker {
   std::vector<std::pair<std::size_t, Finding>> numbered;  // by entry number
@@ -195,19 +200,14 @@ struct Checker {
     check_controls("answer", question.answer);
     check_controls("explanation", question.explanation);
 
-    if (const Category category = category_of(question); category.present && !category.index) {
+    if (const Named category = category_of(question); category.present && !category.index) {
       add(entry, Severity::warning, label + "の \"category\" が決められた分野のどれでもありません。");
     }
-    if (const Level level = level_of(question); level.present && !level.index) {
+    if (const Named level = level_of(question); level.present && !level.index) {
       add(entry, Severity::warning, label + "の \"level\" が 400、600、730、860 のどれでもありません。");
     }
   }
 };
-
-std::size_t first_value_offset(std::string_view text) {
-  const std::size_t at = text.find_first_not_of(" \t\r\n");
-  return at == std::string_view::npos ? text.size() : at;
-}
 
 }  // namespace
 
@@ -230,7 +230,7 @@ std::vector<Finding> check_bank(const BankReading& reading) {
   }
 
   Positions positions(reading.text);
-  const TextPosition top = positions.at(first_value_offset(reading.text));
+  const TextPosition top = positions.at(json::skip_white_space(reading.text, 0));
   if (reading.status == Status::loaded && reading.bank.questions.empty()) {
     return {{Severity::error, top, "問題が 1 問もありません（プログラムは何も表示せずに終了します）。"}};
   }
@@ -311,14 +311,14 @@ struct Mix {
 Mix mix_of(const std::vector<Question>& questions) {
   Mix mix;
   for (const Question& question : questions) {
-    const Category category = category_of(question);
+    const Named category = category_of(question);
     mix.categories.push_back(category.index);
     if (category.index) {
       ++mix.per_category[*category.index];
     } else {
       ++(category.present ? mix.other_category : mix.without_category);
     }
-    const Level level = level_of(question);
+    const Named level = level_of(question);
     mix.levels.push_back(level.index);
     if (level.index) {
       ++mix.per_level[*level.index];

@@ -79,8 +79,7 @@ error_code validate_document(ondemand::document& document, ondemand::json_type t
     case ondemand::json_type::object: {
       ondemand::value root;
       if (const error_code error = document.get_value().get(root)) return error;
-      std::string ignored;
-      return json::append_canonical(root, ignored);
+      return json::check_value(root);
     }
     case ondemand::json_type::number: {
       // Reading a top-level number's token does not move the document on, so what
@@ -113,8 +112,7 @@ error_code read_string_field(ondemand::value v, json::StringReader& strings, std
   if (const error_code error = v.type().get(type)) return error;
   if (type != ondemand::json_type::string) {
     state = FieldState::wrong_type;
-    std::string ignored;
-    return json::append_canonical(v, ignored);
+    return json::check_value(v);
   }
   state = FieldState::valid;
   return strings.content(v, out);
@@ -125,10 +123,9 @@ error_code read_options_field(ondemand::value v, json::StringReader& strings, st
   out.clear();
   ondemand::json_type type;
   if (const error_code error = v.type().get(type)) return error;
-  std::string ignored;
   if (type != ondemand::json_type::array) {
     state = FieldState::wrong_type;
-    return json::append_canonical(v, ignored);
+    return json::check_value(v);
   }
   ondemand::array array;
   if (const error_code error = v.get_array().get(array)) return error;
@@ -144,7 +141,7 @@ error_code read_options_field(ondemand::value v, json::StringReader& strings, st
       std::string_view text;
       if (const error_code error = strings.content(option, text)) return error;
       out.push_back(text);
-    } else if (const error_code error = json::append_canonical(option, ignored)) {
+    } else if (const error_code error = json::check_value(option)) {
       return error;
     }
   }
@@ -212,8 +209,7 @@ error_code read_entry(ondemand::value entry, std::size_t number, json::StringRea
   ondemand::json_type type;
   if (const error_code error = entry.type().get(type)) return error;
   if (type != ondemand::json_type::object) {
-    std::string ignored;
-    if (const error_code error = json::append_canonical(entry, ignored)) return error;
+    if (const error_code error = json::check_value(entry)) return error;
     reading.problems.push_back({number, entry_label(number) + "がオブジェクトではありません。"});
     return SUCCESS;
   }
@@ -267,13 +263,6 @@ BankReading not_json(std::string_view text, std::optional<std::size_t> offset) {
   return reading;
 }
 
-bool is_json_white_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
-std::size_t skip_white_space(std::string_view text, std::size_t i) {
-  while (i < text.size() && is_json_white_space(text[i])) ++i;
-  return i;
-}
-
 // The offset just after the top-level value that begins at `start`, in a text whose
 // strings are well-formed; nothing when the value is not closed before the text ends.
 std::optional<std::size_t> end_of_top_value(std::string_view text, std::size_t start) {
@@ -297,7 +286,7 @@ std::optional<std::size_t> end_of_top_value(std::string_view text, std::size_t s
     } else if (c == ']' || c == '}') {
       if (depth <= 1) return i + 1;
       --depth;
-    } else if (depth == 0 && (is_json_white_space(c) || c == ',' || c == ':')) {
+    } else if (depth == 0 && (json::is_white_space(c) || c == ',' || c == ':')) {
       return i;  // a scalar ends before this character
     }
   }
@@ -308,11 +297,11 @@ std::optional<std::size_t> end_of_top_value(std::string_view text, std::size_t s
 // Where the top-level value is not closed (the end of the text) or is followed by more
 // than white space (where that begins). The parser stops on these without saying where.
 std::optional<std::size_t> locate_end_error(std::string_view text) {
-  const std::size_t start = skip_white_space(text, 0);
+  const std::size_t start = json::skip_white_space(text, 0);
   if (start == text.size()) return std::nullopt;
   const std::optional<std::size_t> end = end_of_top_value(text, start);
   if (!end) return text.size();
-  const std::size_t after = skip_white_space(text, *end);
+  const std::size_t after = json::skip_white_space(text, *end);
   return after < text.size() ? std::optional(after) : std::nullopt;
 }
 
@@ -326,7 +315,7 @@ std::optional<std::size_t> stop_offset(ondemand::document& document, std::string
     parser_offset = static_cast<std::size_t>(location - text.data());
   }
   const std::optional<std::size_t> end_error = locate_end_error(text);
-  const std::size_t start = skip_white_space(text, 0);
+  const std::size_t start = json::skip_white_space(text, 0);
   const bool container = start < text.size() && (text[start] == '[' || text[start] == '{');
   if (parser_offset && container && *parser_offset <= start) parser_offset.reset();
   if (parser_offset && end_error) return std::min(*parser_offset, *end_error);
@@ -339,9 +328,9 @@ std::optional<std::size_t> stop_offset(ondemand::document& document, std::string
 std::size_t scalar_stop_offset(ondemand::document& document, ondemand::json_type type, std::string_view text) {
   const std::optional<std::size_t> end_error = locate_end_error(text);
   if (type == ondemand::json_type::number && end_error) {
-    const std::size_t start = skip_white_space(text, 0);
+    const std::size_t start = json::skip_white_space(text, 0);
     std::size_t end = start;
-    while (end < text.size() && !is_json_white_space(text[end]) &&
+    while (end < text.size() && !json::is_white_space(text[end]) &&
            std::string_view(",:[]{}").find(text[end]) == std::string_view::npos) {
       ++end;
     }
@@ -355,7 +344,6 @@ std::size_t scalar_stop_offset(ondemand::document& document, ondemand::json_type
 error_code read_entries(ondemand::array entries, std::string_view text, const ReadingLimits& limits,
                         std::pmr::memory_resource& options_memory, BankReading& reading, std::size_t& count) {
   json::StringReader strings(text);
-  std::string unexamined;
   for (auto entry_result : entries) {
     ondemand::value entry;
     if (const error_code error = entry_result.get(entry)) return error;
@@ -366,8 +354,7 @@ error_code read_entries(ondemand::array entries, std::string_view text, const Re
       error = read_entry(entry, count, strings, options_memory, reading);
     } else {
       if (!reading.unexamined_offset) reading.unexamined_offset = offset;
-      unexamined.clear();
-      error = json::append_canonical(entry, unexamined);
+      error = json::check_value(entry);
     }
     if (error) return error;
     ++count;

@@ -264,4 +264,9 @@ void append_canonical_members(Members& members, std::string& out) {
 
 error_code append_canonical(value v, std::string& out) { return append_canonical_at(v, out, 1); }
 
+error_code check_value(value v) {
+  std::string ignored;
+  return append_canonical(v, ignored);
+}
+
 }  // namespace quillomere::json

@@ -31,14 +31,20 @@ bool starts_with_byte_order_mark(std::string_view text);
 // True once the document has been read to its end with nothing after the top-level value.
 bool read_to_end(simdjson::ondemand::document& document);
 
+// The four characters that JSON takes for white space between tokens.
+inline bool is_white_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// The offset of the first character at or after `at` that is no JSON white space.
+inline std::size_t skip_white_space(std::string_view text, std::size_t at) {
+  while (at < text.size() && is_white_space(text[at])) ++at;
+  return at;
+}
+
 // The token without the white space that simdjson leaves after it. Inline, and a plain
 // loop: it runs for every string of a bank.
 inline std::string_view trim_token(std::string_view token) {
   std::size_t end = token.size();
-  while (end > 0 &&
-         (token[end - 1] == ' ' || token[end - 1] == '\t' || token[end - 1] == '\n' || token[end - 1] == '\r')) {
-    --end;
-  }
+  while (end > 0 && is_white_space(token[end - 1])) --end;
   return token.substr(0, end);
 }
 
@@ -108,6 +114,9 @@ std::string canonical_string(std::string_view text);
 // The encoded value of the member `name` in object content that append_canonical_members
 // wrote; nothing when there is no such member.
 std::optional<std::string_view> find_canonical_member(std::string_view members, std::string_view name);
+
+// Reads a whole value only to check that it is valid JSON within MAX_DEPTH.
+error_code check_value(value v);
 
 // Object members as names with their encoded values, in the order read.
 using Members = std::vector<std::pair<std::string, std::string>>;

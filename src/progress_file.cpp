@@ -37,8 +37,7 @@ std::optional<std::size_t> read_saved_position(std::string_view json_text) {
       position_token = type == ondemand::json_type::number ? std::optional(json::trim_token(v.raw_json_token()))
                                                            : std::optional(std::string_view{});
     }
-    std::string ignored;
-    if (json::append_canonical(v, ignored)) return std::nullopt;
+    if (json::check_value(v) != simdjson::SUCCESS) return std::nullopt;
   }
   if (!json::read_to_end(document) || !position_token) return std::nullopt;
 
