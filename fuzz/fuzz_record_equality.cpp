@@ -43,7 +43,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const BankReading alone = quillomere::read_bank_text("[" + entry(a_member) + "]");
   const BankReading wrapped = quillomere::read_bank_text(
       "[" + entry(", \"x\": " + std::string(depth, '[') + std::string(a) + std::string(depth, ']')) + "]");
-  const bool scalar = a.find_first_of("[{") == std::string_view::npos;
+  // With no bracket, comma or colon the value is one scalar; otherwise it may end the
+  // member early and add members of its own, which no longer parse inside an array.
+  const bool scalar = a.find_first_of("[{,:") == std::string_view::npos;
   if (alone.status == BankReading::Status::loaded && scalar && depth < quillomere::json::MAX_DEPTH) {
     FUZZ_CHECK(wrapped.status == BankReading::Status::loaded);
   }
