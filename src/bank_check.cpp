@@ -85,10 +85,12 @@ std::size_t count_blanks(std::string_view text) {
 }
 
 // The first C0 or C1 control character of well-formed UTF-8 text: a terminal would take
-// it for the start of an escape sequence.
-std::optional<char32_t> first_control(std::string_view text) {
+// it for the start of an escape sequence. An explanation comes in lines, so a line feed
+// there is no fault.
+std::optional<char32_t> first_control(std::string_view text, bool line_feeds_allowed = false) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte == '\n' && line_feeds_allowed) continue;
     if (byte < 0x20 || byte == 0x7F) return byte;
     if (byte == 0xC2 && i + 1 < text.size()) {
       const auto next = static_cast<unsigned char>(text[i + 1]);
@@ -185,8 +187,8 @@ struct Checker {
         add(entry, Severity::warning, concat({label, "の選択肢 ", std::to_string(k + 1), " が空です。"}));
       }
     }
-    const auto check_controls = [&](std::string_view field, std::string_view text) {
-      if (const std::optional<char32_t> c = first_control(text)) {
+    const auto check_controls = [&](std::string_view field, std::string_view text, bool line_feeds_allowed = false) {
+      if (const std::optional<char32_t> c = first_control(text, line_feeds_allowed)) {
         add(entry, Severity::warning,
             concat({label, "の \"", field, "\" に制御文字 ", code_point(*c), " があります。"}));
         return true;
@@ -198,7 +200,7 @@ struct Checker {
       if (check_controls("options", option)) break;
     }
     check_controls("answer", question.answer);
-    check_controls("explanation", question.explanation);
+    check_controls("explanation", question.explanation, true);
 
     if (const Named category = category_of(question); category.present && !category.index) {
       add(entry, Severity::warning, label + "の \"category\" が決められた分野のどれでもありません。");

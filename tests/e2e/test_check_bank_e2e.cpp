@@ -26,6 +26,7 @@ struct CheckerCase {
 
 const std::string WARNINGS_REPORT =
     R"(warnings.json:2:3: warning: 登録番号 #0 の問題の "text" に空所 ------- がちょうど 1 つではありません（0 個）。
+warnings.json:2:3: warning: 登録番号 #0 の問題の "text" に制御文字 U+000A があります。
 warnings.json:3:3: warning: 登録番号 #1 の問題の "text" に空所 ------- がちょうど 1 つではありません（2 個）。
 warnings.json:3:3: warning: 登録番号 #1 の問題の選択肢が 4 つではありません（3 個）。
 warnings.json:4:3: warning: 登録番号 #2 の問題の "text" に空所 ------- がちょうど 1 つではありません（0 個）。
@@ -41,7 +42,7 @@ warnings.json:6:3: warning: 登録番号 #4 の問題の選択肢の組が、同
 warnings.json:7:3: warning: 登録番号 #5 の問題の "level" が 400、600、730、860 のどれでもありません。
 warnings.json:7:3: warning: 登録番号 #5 の問題の "text" が登録番号 #4 の問題と同じです。
 warnings.json:8:3: warning: 登録番号 #6 の問題の選択肢の組が、同じ 5 問の組（#5〜#9）の登録番号 #5 の問題と同じです。
-warnings.json: エラー 0 件、警告 16 件（7 問）。
+warnings.json: エラー 0 件、警告 17 件（7 問）。
 )";
 
 class Checker : public ::testing::TestWithParam<CheckerCase> {};
