@@ -109,6 +109,7 @@ make_debian13() {
   [[ -n $mirror ]] || fail "apt here follows no Debian mirror to make a Debian 13 chroot from, so the .tar.gz was not tried on a second system"
   mkdir -p "$(dirname "$debian13")"
   partial=$(mktemp -d "$debian13.XXXXXX")
+  chmod 755 "$partial" # the root folder of a system, not a private temporary one
   echo "making a minimal Debian 13 in $debian13 with debootstrap from $mirror (once; later runs reuse it)"
   if ! debootstrap --variant=minbase trixie "$partial" "$mirror" >"$work/debootstrap.log" 2>&1; then
     tail -n 20 "$work/debootstrap.log" >&2
