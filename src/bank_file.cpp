@@ -69,6 +69,11 @@ struct BankStorage {
 
 namespace {
 
+// The levels of a bank document, counted as MAX_DEPTH counts them.
+constexpr std::size_t TOP_LEVEL = 1;
+constexpr std::size_t ENTRY_LEVEL = 2;
+constexpr std::size_t MEMBER_LEVEL = 3;
+
 // The most that the parser can take; a larger bank is refused before it is read.
 constexpr std::size_t MAX_BANK_BYTES = simdjson::SIMDJSON_MAXSIZE_BYTES;
 
@@ -79,7 +84,7 @@ error_code validate_document(ondemand::document& document, ondemand::json_type t
     case ondemand::json_type::object: {
       ondemand::value root;
       if (const error_code error = document.get_value().get(root)) return error;
-      return json::check_value(root);
+      return json::check_value(root, TOP_LEVEL);
     }
     case ondemand::json_type::number: {
       // Reading a top-level number's token does not move the document on, so what
@@ -112,7 +117,7 @@ error_code read_string_field(ondemand::value v, json::StringReader& strings, std
   if (const error_code error = v.type().get(type)) return error;
   if (type != ondemand::json_type::string) {
     state = FieldState::wrong_type;
-    return json::check_value(v);
+    return json::check_value(v, MEMBER_LEVEL);
   }
   state = FieldState::valid;
   return strings.content(v, out);
@@ -125,7 +130,7 @@ error_code read_options_field(ondemand::value v, json::StringReader& strings, st
   if (const error_code error = v.type().get(type)) return error;
   if (type != ondemand::json_type::array) {
     state = FieldState::wrong_type;
-    return json::check_value(v);
+    return json::check_value(v, MEMBER_LEVEL);
   }
   ondemand::array array;
   if (const error_code error = v.get_array().get(array)) return error;
@@ -141,7 +146,7 @@ error_code read_options_field(ondemand::value v, json::StringReader& strings, st
       std::string_view text;
       if (const error_code error = strings.content(option, text)) return error;
       out.push_back(text);
-    } else if (const error_code error = json::check_value(option)) {
+    } else if (const error_code error = json::check_value(option, MEMBER_LEVEL + 1)) {
       return error;
     }
   }
@@ -175,7 +180,7 @@ error_code read_members(ondemand::object object, json::StringReader& strings, Qu
       error = read_string_field(field.value(), strings, question.explanation, states.explanation);
     } else {
       std::string encoded;
-      error = json::append_canonical(field.value(), encoded);
+      error = json::append_canonical(field.value(), encoded, MEMBER_LEVEL);
       others.emplace_back(std::string(name), std::move(encoded));
     }
     if (error) return error;
@@ -209,7 +214,7 @@ error_code read_entry(ondemand::value entry, std::size_t number, json::StringRea
   ondemand::json_type type;
   if (const error_code error = entry.type().get(type)) return error;
   if (type != ondemand::json_type::object) {
-    if (const error_code error = json::check_value(entry)) return error;
+    if (const error_code error = json::check_value(entry, ENTRY_LEVEL)) return error;
     reading.problems.push_back({number, entry_label(number) + "がオブジェクトではありません。"});
     return SUCCESS;
   }
@@ -354,7 +359,7 @@ error_code read_entries(ondemand::array entries, std::string_view text, const Re
       error = read_entry(entry, count, strings, options_memory, reading);
     } else {
       if (!reading.unexamined_offset) reading.unexamined_offset = offset;
-      error = json::check_value(entry);
+      error = json::check_value(entry, ENTRY_LEVEL);
     }
     if (error) return error;
     ++count;

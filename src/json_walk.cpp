@@ -262,11 +262,11 @@ void append_canonical_members(Members& members, std::string& out) {
   }
 }
 
-error_code append_canonical(value v, std::string& out) { return append_canonical_at(v, out, 1); }
+error_code append_canonical(value v, std::string& out, std::size_t depth) { return append_canonical_at(v, out, depth); }
 
-error_code check_value(value v) {
+error_code check_value(value v, std::size_t depth) {
   std::string ignored;
-  return append_canonical(v, ignored);
+  return append_canonical(v, ignored, depth);
 }
 
 }  // namespace quillomere::json

@@ -99,14 +99,15 @@ inline error_code member_name(simdjson::ondemand::field& field, std::string_view
   return field.unescaped_key().get(out);
 }
 
-// The deepest nesting of arrays and objects that is read, counting the value itself as
-// level 1; deeper values are a DEPTH_ERROR. It bounds the encoder's recursion, which a
-// file would otherwise decide.
+// The deepest nesting of arrays and objects that a document may have, counting its
+// top-level value as level 1; a deeper one is a DEPTH_ERROR. It bounds the encoder's
+// recursion, which a file would otherwise decide.
 inline constexpr std::size_t MAX_DEPTH = simdjson::DEFAULT_MAX_DEPTH;
 
-// Appends the canonical encoding of the value: strings as their decoded bytes, numbers
-// by value, object members sorted by name with the later of duplicate names kept.
-error_code append_canonical(value v, std::string& out);
+// Appends the canonical encoding of the value, which stands at level `depth` of its
+// document: strings as their decoded bytes, numbers by value, object members sorted by
+// name with the later of duplicate names kept.
+error_code append_canonical(value v, std::string& out, std::size_t depth);
 
 // The canonical encoding of a string with this content.
 std::string canonical_string(std::string_view text);
@@ -115,8 +116,9 @@ std::string canonical_string(std::string_view text);
 // wrote; nothing when there is no such member.
 std::optional<std::string_view> find_canonical_member(std::string_view members, std::string_view name);
 
-// Reads a whole value only to check that it is valid JSON within MAX_DEPTH.
-error_code check_value(value v);
+// Reads a whole value at level `depth` of its document only to check that it is valid
+// JSON and that the document stays within MAX_DEPTH.
+error_code check_value(value v, std::size_t depth);
 
 // Object members as names with their encoded values, in the order read.
 using Members = std::vector<std::pair<std::string, std::string>>;

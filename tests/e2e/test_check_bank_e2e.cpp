@@ -94,7 +94,7 @@ empty.json: エラー 1 件、警告 0 件（0 問）。
                     "", 1},
         CheckerCase{
             "deep_nesting", "deep.json", "",
-            R"(deep.json:1:1026: error: JSON として正しくありません。UTF-8（BOM なし）の JSON 配列で書いてください。
+            R"(deep.json:1:1025: error: JSON として正しくありません。UTF-8（BOM なし）の JSON 配列で書いてください。
 deep.json: エラー 1 件、警告 0 件。
 )",
             "", 1},
