@@ -2,6 +2,7 @@
 // bank files before they ship, one line each in the form editors and CI jump to.
 // Exit status 0 when nothing counts against the files, 1 when something does, 2 on a
 // usage error or when standard output cannot be written.
+#include <csignal>
 #include <iostream>
 #include <string>
 #include <string_view>
@@ -78,6 +79,8 @@ int finish(int status) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A reader that went away makes writes fail, which ends the check with status 2.
+  std::signal(SIGPIPE, SIG_IGN);
   Options options;
   bool options_ended = false;
   for (int i = 1; i < argc; ++i) {

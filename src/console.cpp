@@ -1,5 +1,9 @@
 #include "console.hpp"
 
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <istream>
 #include <ostream>
 
@@ -35,6 +39,22 @@ Reply read_bounded_line(std::istream& in) {
 }
 
 }  // namespace
+
+DescriptorInput::int_type DescriptorInput::underflow() {
+  for (;;) {
+    const ssize_t got = ::read(fd_, buffer_.data(), buffer_.size());
+    if (got > 0) {
+      setg(buffer_.data(), buffer_.data(), buffer_.data() + got);
+      return traits_type::to_int_type(buffer_[0]);
+    }
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd waiting{fd_, POLLIN, 0};
+      if (::poll(&waiting, 1, -1) >= 0 || errno == EINTR) continue;
+    }
+    return traits_type::eof();
+  }
+}
 
 void print_line(Console& console, std::string_view text) { console.out << text << '\n'; }
 

@@ -1,8 +1,10 @@
 // The learner's console: lines out, prompted lines in.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <iosfwd>
+#include <streambuf>
 #include <string>
 #include <string_view>
 
@@ -11,6 +13,21 @@ namespace quillomere {
 struct Console {
   std::istream& in;
   std::ostream& out;
+};
+
+// The learner's standard input as a stream buffer of its own. Unlike the C library's,
+// it takes a descriptor that was left non-blocking as "no input yet" and waits for
+// input, rather than as the end of it.
+class DescriptorInput : public std::streambuf {
+ public:
+  explicit DescriptorInput(int fd) : fd_(fd) {}
+
+ protected:
+  int_type underflow() override;
+
+ private:
+  int fd_;
+  std::array<char, 4096> buffer_{};
 };
 
 // No reply to the program's prompts comes near this; longer lines are not kept whole,

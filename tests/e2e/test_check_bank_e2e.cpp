@@ -1,7 +1,10 @@
 // The checker as authors and CI run it: every fixture with the exact lines and exit
 // status it must give.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -195,6 +198,31 @@ error はプログラムが問題として使えないもの、warning は読み
 )",
                     2}),
     [](const ::testing::TestParamInfo<CheckerCase>& param) { return param.param.name; });
+
+// A reader that went away is a report that was lost: status 2 and a message, not a
+// silent death by SIGPIPE.
+TEST(Checker, EndsWithStatusTwoWhenTheReaderHasGone) {
+  int report[2];
+  ASSERT_EQ(::pipe2(report, O_CLOEXEC), 0);
+  ::close(report[0]);
+  const testing::TempDir captured;
+  const pid_t checker = ::fork();
+  ASSERT_GE(checker, 0);
+  if (checker == 0) {
+    ::dup2(report[1], STDOUT_FILENO);
+    if (::freopen((captured.path() / "err").c_str(), "w", stderr) == nullptr) ::_exit(126);
+    ::signal(SIGPIPE, SIG_DFL);
+    ::execl(QUILLOMERE_CHECK_BANK, QUILLOMERE_CHECK_BANK, QUILLOMERE_SOURCE_DIR "/tests/fixtures/check_bank/clean.json",
+            static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(report[1]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(checker, &status, 0), checker);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 2);
+  EXPECT_EQ(captured.read("err"), "quillomere-check-bank: 標準出力に書き込めません。\n");
+}
 
 // A file of thousands of bad entries costs no more than a good bank: the checker lists
 // the first thousand problems and only checks the rest as JSON.

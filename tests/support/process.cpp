@@ -40,6 +40,7 @@ Session::Session(const std::filesystem::path& folder, const Redirection& redirec
     ::dup2(redirection.input.empty() ? in[0] : ::open(redirection.input.c_str(), O_RDONLY), STDIN_FILENO);
     ::dup2(redirection.output.empty() ? out[1] : ::open(redirection.output.c_str(), O_WRONLY), STDOUT_FILENO);
     ::dup2(err[1], STDERR_FILENO);
+    if (redirection.nonblocking_input) ::fcntl(STDIN_FILENO, F_SETFL, ::fcntl(STDIN_FILENO, F_GETFL) | O_NONBLOCK);
     if (::chdir(folder.c_str()) != 0) ::_exit(126);
     ::signal(SIGINT, SIG_DFL);
     ::signal(SIGPIPE, redirection.ignore_sigpipe ? SIG_IGN : SIG_DFL);

@@ -21,7 +21,8 @@ struct Finished {
 struct Redirection {
   std::filesystem::path input{};
   std::filesystem::path output{};
-  bool ignore_sigpipe = false;  // as some shells and services start programs
+  bool ignore_sigpipe = false;      // as some shells and services start programs
+  bool nonblocking_input = false;   // an input pipe left non-blocking by whoever started the program
 };
 
 // Starts the program in `folder`, writes all of `input`, closes the input and waits.
