@@ -20,7 +20,9 @@ constexpr std::size_t BLOCK = 100;
 constexpr std::size_t CHOICES = 4;
 constexpr std::size_t FEWEST_CATEGORIES_IN_WINDOW = 3;
 
-std::string quoted(std::string_view text) { return concat({"「", text, "」"}); }
+// A text of the bank inside a finding, with its control characters escaped so that the
+// finding stays one line and the terminal shows what is there.
+std::string quoted(std::string_view text) { return concat({"「", visible_controls(text), "」"}); }
 
 // A number with one decimal, as the summary shows shares and means.
 std::string one_decimal(double value) {

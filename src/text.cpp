@@ -6,6 +6,8 @@
 #include <unicode/utf8.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdio>
 #include <cstdint>
 #include <limits>
 
@@ -55,6 +57,26 @@ std::string_view trim_where(std::string_view s, Predicate strip) {
 }
 
 }  // namespace
+
+bool is_control(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
+
+std::string visible_controls(std::string_view text, bool keep_line_feeds) {
+  std::string shown;
+  shown.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    const Decoded d = decode_at(text, i);
+    const bool shown_raw = d.c < 0 || !is_control(static_cast<char32_t>(d.c)) || (keep_line_feeds && d.c == '\n');
+    if (shown_raw) {
+      shown.append(text.substr(i, d.next - i));
+    } else {
+      std::array<char, 8> escape{};
+      std::snprintf(escape.data(), escape.size(), "\\u%04X", static_cast<unsigned>(d.c));
+      shown += escape.data();
+    }
+    i = d.next;
+  }
+  return shown;
+}
 
 std::string concat(std::initializer_list<std::string_view> parts) {
   std::string result;

@@ -117,10 +117,11 @@ answers.json:4:3: error: 登録番号 #2 の問題の "explanation" が空です
 answers.json:4:3: error: 登録番号 #2 の問題の選択肢 「in」 が重複しています。
 answers.json:5:3: error: 登録番号 #3 の問題の "text" が空です。
 answers.json:5:3: warning: 登録番号 #3 の問題の "text" に空所 ------- がちょうど 1 つではありません（0 個）。
-answers.json:6:3: error: 登録番号 #4 の問題の "answer" 「for」 がどの選択肢とも一致しません。
-answers.json:6:3: error: 登録番号 #4 の問題は登録番号 #0 の問題と同じです。
-answers.json:6:3: warning: 登録番号 #4 の問題の選択肢の組が、同じ 5 問の組（#0〜#4）の登録番号 #0 の問題と同じです。
-answers.json: エラー 7 件、警告 2 件（5 問）。
+answers.json:6:3: error: 登録番号 #4 の問題の "answer" 「x\u000Aother.json:99:1: error: \u001B[31mforged」 がどの選択肢とも一致しません。
+answers.json:6:3: warning: 登録番号 #4 の問題の "answer" に制御文字 U+000A があります。
+answers.json:7:3: error: 登録番号 #5 の問題の "answer" 「for」 がどの選択肢とも一致しません。
+answers.json:7:3: error: 登録番号 #5 の問題は登録番号 #0 の問題と同じです。
+answers.json: エラー 8 件、警告 2 件（6 問）。
 )",
                     "", 1},
         CheckerCase{"warnings", "warnings.json", "", WARNINGS_REPORT, "", 0},
