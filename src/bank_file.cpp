@@ -163,7 +163,7 @@ struct FieldStates {
 
 // Reads every member of an entry into `question`, the further ones into `others`.
 error_code read_members(ondemand::object object, json::StringReader& strings, Question& question, FieldStates& states,
-                        json::Members& others) {
+                        json::CanonicalMembers& others) {
   for (auto field_result : object) {
     ondemand::field field;
     if (const error_code error = std::move(field_result).get(field)) return error;
@@ -179,9 +179,7 @@ error_code read_members(ondemand::object object, json::StringReader& strings, Qu
     } else if (name == "explanation") {
       error = read_string_field(field.value(), strings, question.explanation, states.explanation);
     } else {
-      std::string encoded;
-      error = json::append_canonical(field.value(), encoded, MEMBER_LEVEL);
-      others.emplace_back(std::string(name), std::move(encoded));
+      error = others.add(name, field.value(), MEMBER_LEVEL);
     }
     if (error) return error;
   }
@@ -226,13 +224,13 @@ error_code read_entry(ondemand::value entry, std::size_t number, json::StringRea
   Question& question =
       questions.emplace_back(Question{{}, std::pmr::vector<std::string_view>(&options_memory), {}, {}, {}});
   FieldStates states;
-  json::Members others;
+  json::CanonicalMembers others(question.other_members);
   if (const error_code error = read_members(object, strings, question, states, others)) return error;
   if (report_fields(states, number, reading)) {
     questions.pop_back();
     return SUCCESS;
   }
-  if (!others.empty()) json::append_canonical_members(others, question.other_members);
+  others.finish();
   return SUCCESS;
 }
 
@@ -371,7 +369,8 @@ BankReading read_bank(std::shared_ptr<BankStorage> storage, const ReadingLimits&
   const std::string_view text = storage->text();
   if (json::starts_with_byte_order_mark(text)) return not_json(text, 0);
   ondemand::document document;
-  if (storage->parser.iterate(storage->padded_text()).get(document) != SUCCESS) {
+  if (const error_code error = storage->parser.iterate(storage->padded_text()).get(document)) {
+    if (error == simdjson::MEMALLOC) throw std::bad_alloc();
     return not_json(text, locate_scan_error(text));
   }
   ondemand::json_type type;
@@ -450,31 +449,23 @@ std::shared_ptr<BankStorage> BankReader::free_storage() {
 
 BankReading BankReader::read_text(std::string_view json_text) {
   if (json_text.size() > MAX_BANK_BYTES) return BankReading::failure(BankReading::Status::too_large);
-  try {
-    std::shared_ptr<BankStorage> storage = free_storage();
-    std::ranges::copy(json_text, storage->resize(json_text.size()));
-    return read_bank(std::move(storage), limits_);
-  } catch (const std::bad_alloc&) {
-    return BankReading::failure(BankReading::Status::unreadable);
-  }
+  std::shared_ptr<BankStorage> storage = free_storage();
+  std::ranges::copy(json_text, storage->resize(json_text.size()));
+  return read_bank(std::move(storage), limits_);
 }
 
 BankReading BankReader::read_file(const std::filesystem::path& path) {
-  try {
-    std::shared_ptr<BankStorage> storage = free_storage();
-    switch (read_whole_file(path, MAX_BANK_BYTES, [&storage](std::size_t size) { return storage->resize(size); })) {
-      case FileStatus::ok:
-        return read_bank(std::move(storage), limits_);
-      case FileStatus::missing:
-        return BankReading::failure(BankReading::Status::missing);
-      case FileStatus::too_large:
-        return BankReading::failure(BankReading::Status::too_large);
-      case FileStatus::unreadable:
-      case FileStatus::unwritable:
-        break;
-    }
-  } catch (const std::bad_alloc&) {
-    // A bank too large for this machine's memory is a file it cannot read.
+  std::shared_ptr<BankStorage> storage = free_storage();
+  switch (read_whole_file(path, MAX_BANK_BYTES, [&storage](std::size_t size) { return storage->resize(size); })) {
+    case FileStatus::ok:
+      return read_bank(std::move(storage), limits_);
+    case FileStatus::missing:
+      return BankReading::failure(BankReading::Status::missing);
+    case FileStatus::too_large:
+      return BankReading::failure(BankReading::Status::too_large);
+    case FileStatus::unreadable:
+    case FileStatus::unwritable:
+      break;
   }
   return BankReading::failure(BankReading::Status::unreadable);
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -109,6 +110,35 @@ Finished Session::finish() {
   if (WIFEXITED(status)) finished.exit_status = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) finished.signal = WTERMSIG(status);
   return finished;
+}
+
+Usage run_measured(const std::vector<std::string>& arguments, const std::filesystem::path& folder,
+                   const std::filesystem::path& output, std::size_t address_space_bytes) {
+  const pid_t child = ::fork();
+  check(child >= 0, "fork");
+  if (child == 0) {
+    const int null = ::open("/dev/null", O_RDONLY);
+    const int out = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (null < 0 || out < 0 || ::dup2(null, STDIN_FILENO) < 0 || ::dup2(out, STDOUT_FILENO) < 0) ::_exit(126);
+    if (::chdir(folder.c_str()) != 0) ::_exit(126);
+    if (address_space_bytes != 0) {
+      const rlimit limit{address_space_bytes, address_space_bytes};
+      if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(126);
+    }
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  check(::wait4(child, &status, 0, &usage) == child, "wait4");
+  Usage result;
+  if (WIFEXITED(status)) result.exit_status = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
+  result.peak_kib = usage.ru_maxrss;
+  return result;
 }
 
 Finished run_program(const std::filesystem::path& folder, std::string_view input, const Redirection& redirection) {

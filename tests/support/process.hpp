@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quillomere::testing {
 
@@ -24,6 +25,18 @@ struct Redirection {
   bool ignore_sigpipe = false;      // as some shells and services start programs
   bool nonblocking_input = false;   // an input pipe left non-blocking by whoever started the program
 };
+
+// How a command given by its arguments ended, and the most memory it held at once.
+struct Usage {
+  int exit_status = -1;  // when it exited
+  int signal = 0;        // when a signal ended it
+  long peak_kib = 0;     // its peak resident memory, as the operating system counts it
+};
+
+// Runs `arguments` in `folder` with no input and its standard output going to
+// `output`, within `address_space_bytes` of address space when that is not 0.
+Usage run_measured(const std::vector<std::string>& arguments, const std::filesystem::path& folder,
+                   const std::filesystem::path& output, std::size_t address_space_bytes = 0);
 
 // Starts the program in `folder`, writes all of `input`, closes the input and waits.
 Finished run_program(const std::filesystem::path& folder, std::string_view input, const Redirection& redirection = {});
