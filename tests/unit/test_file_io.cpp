@@ -96,6 +96,19 @@ TEST(ReplaceFileAtomically, ClearsOnlyItsOwnLeftoversOfKilledSaves) {
   EXPECT_EQ(folder.read("f"), "new");
 }
 
+// A folder full of leftovers cannot hold a save up: each save takes at most a thousand.
+TEST(ReplaceFileAtomically, SweepsABoundedNumberOfLeftoversPerSave) {
+  TempDir folder;
+  for (int i = 0; i < 1500; ++i) {
+    std::string unique = std::to_string(100000 + i);
+    folder.write(".f.quillomere-tmp-" + unique, "x");
+  }
+  ASSERT_EQ(FileStatus::ok, replace_file_atomically(folder.path() / "f", "1"));
+  EXPECT_EQ(others_in(folder.path(), "f").size(), 500u);
+  ASSERT_EQ(FileStatus::ok, replace_file_atomically(folder.path() / "f", "2"));
+  EXPECT_TRUE(others_in(folder.path(), "f").empty());
+}
+
 // Through a link to the learner's own folder, the same holds there.
 TEST(ReplaceFileAtomically, TakesNothingOfTheLearnersInALinkedFolder) {
   TempDir folder;
