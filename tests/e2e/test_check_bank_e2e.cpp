@@ -95,12 +95,6 @@ not_an_array.json: エラー 1 件、警告 0 件。
 empty.json: エラー 1 件、警告 0 件（0 問）。
 )",
                     "", 1},
-        CheckerCase{
-            "deep_nesting", "deep.json", "",
-            R"(deep.json:1:1025: error: JSON として正しくありません。UTF-8（BOM なし）の JSON 配列で書いてください。
-deep.json: エラー 1 件、警告 0 件。
-)",
-            "", 1},
         CheckerCase{"shape", "shape.json", "",
                     R"(shape.json:3:3: error: 登録番号 #1 の問題がオブジェクトではありません。
 shape.json:4:3: error: 登録番号 #2 の問題の "answer" が文字列ではありません。
@@ -223,6 +217,17 @@ TEST(Checker, EndsWithStatusTwoWhenTheReaderHasGone) {
   ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
   EXPECT_EQ(WEXITSTATUS(status), 2);
   EXPECT_EQ(captured.read("err"), "quillomere-check-bank: 標準出力に書き込めません。\n");
+}
+
+// Nesting deeper than a bank may have is found where it goes too deep.
+TEST(Checker, PointsAtNestingDeeperThanABankMayHave) {
+  const testing::TempDir folder;
+  folder.write("deep.json", std::string(30000, '[') + std::string(30000, ']'));
+  const std::string command = "cd '" + folder.path().string() + "' && '" QUILLOMERE_CHECK_BANK "' deep.json >out";
+  EXPECT_EQ(WEXITSTATUS(std::system(command.c_str())), 1);
+  EXPECT_EQ(folder.read("out"),
+            "deep.json:1:1025: error: JSON として正しくありません。UTF-8（BOM なし）の JSON 配列で書いてください。\n"
+            "deep.json: エラー 1 件、警告 0 件。\n");
 }
 
 // A file of thousands of bad entries costs no more than a good bank: the checker lists
