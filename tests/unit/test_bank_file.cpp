@@ -95,16 +95,23 @@ TEST(ReadBank, KeepsFileOrderAndDecodesEveryField) {
   const BankReading reading = read_bank_text(
       "[" + question_json("first") + ",\n " +
       R"({"explanation": "\u89e3\u8aac", "answer": "\"b\"", "options": ["a\n", "\"b\""], "text": "caf\u00e9 \ud83c\udf1f"})" +
-      ", " + question_json("third") + "]");
+      ", " + question_json("third") +
+      // White space after every string, inside and outside of arrays.
+      ",\n {\"text\" : \"spaced\" \t, \"options\" : [ \"x\" \n, \"y\"\r\n ] , \"answer\" : \"x\"  , "
+      "\"explanation\" : \"e\" \n}]");
   ASSERT_EQ(reading.status, Status::loaded);
   const std::vector<Question>& bank = reading.bank.questions;
-  ASSERT_EQ(bank.size(), 3u);
+  ASSERT_EQ(bank.size(), 4u);
   EXPECT_EQ(bank[0].text, "first");
   EXPECT_EQ(bank[1].text, "café 🌟");
   EXPECT_EQ(bank[1].options, (std::pmr::vector<std::string_view>{"a\n", "\"b\""}));
   EXPECT_EQ(bank[1].answer, "\"b\"");
   EXPECT_EQ(bank[1].explanation, "解説");
   EXPECT_EQ(bank[2].text, "third");
+  EXPECT_EQ(bank[3].text, "spaced");
+  EXPECT_EQ(bank[3].options, (std::pmr::vector<std::string_view>{"x", "y"}));
+  EXPECT_EQ(bank[3].answer, "x");
+  EXPECT_EQ(bank[3].explanation, "e");
 }
 
 TEST(ReadBank, AnArrayWithoutElementsIsAnEmptyBank) {
