@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "main6.hpp"
+#include "terminal.hpp"
 
 namespace {
 
@@ -35,7 +36,8 @@ int main() {
   ::mallopt(M_MMAP_THRESHOLD, MMAP_THRESHOLD_MAX);
   ::mallopt(M_TRIM_THRESHOLD, TRIM_THRESHOLD_MAX);
   quillomere::RandomEngine engine = quillomere::make_random_engine();
-  quillomere::Console console{std::cin, std::cout};
+  const std::unique_ptr<quillomere::Terminal> terminal = quillomere::terminal_on(STDOUT_FILENO);
+  quillomere::Console console{std::cin, std::cout, terminal.get()};
   if (quillomere::run_main_loop(console, engine) == quillomere::LoopEnd::orderly) return 0;
   // Not an orderly end: the learner could not see the quiz any more.
   std::cerr << "❌ 標準出力に書き込めないため終了します。\n";
