@@ -133,6 +133,7 @@ void LineBreaker::lay_out_line(std::string_view line, std::size_t columns, std::
       fit.content_end = fit.next_start = start + prefix_within(line.substr(start), columns - indent);
     }
     lines.push_back({indent, line.substr(start, fit.content_end - start)});
+    if (fit.next_start == line.size()) return;  // the cut took a last character wider than the terminal
     start = fit.next_start;
     indent = continuation_indent;
   }
