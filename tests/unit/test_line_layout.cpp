@@ -33,9 +33,7 @@ TEST(ColumnWidth, CountsTerminalColumns) {
       {"\U0001F468\u200D\U0001F469", 4},  // ZWJ
       {"\u200B", 0},                      // zero width space, default ignorable
       {"\x1B[2J", 3},                     // a control takes none; what follows it is text
-      {"\xFF"
-       "a",
-       2},  // an ill-formed byte shows as one character
+      {"\xFF!", 2},                       // an ill-formed byte shows as one character
       {"한국", 4},
   };
   for (const auto& c : cases) EXPECT_EQ(column_width(c.text), c.columns) << c.text;
