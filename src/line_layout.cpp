@@ -19,17 +19,24 @@ constexpr UChar32 VARIATION_SELECTOR_16 = 0xFE0F;
 // Columns added up code point by code point.
 struct ColumnCount {
   std::size_t columns = 0;
-  bool emoji_before = false;  // the last code point turns into a two-column emoji before U+FE0F
+  UChar32 one_column_before = -1;  // the code point before, when it took one column
 
   void add(UChar32 c) {
-    const bool selector_widens = c == VARIATION_SELECTOR_16 && emoji_before;
-    emoji_before = false;
-    if (selector_widens) {
+    const UChar32 before = one_column_before;
+    one_column_before = -1;
+    // Printable ASCII, most of an English sentence, needs no look-up.
+    if (c >= 0x20 && c < 0x7F) {
       ++columns;
+      one_column_before = c;
       return;
     }
     if (c < 0) {
       ++columns;  // a terminal shows an ill-formed byte as one replacement character
+      return;
+    }
+    // Text-style emoji such as U+26A0 turn into two-column ones before U+FE0F.
+    if (c == VARIATION_SELECTOR_16) {
+      if (before >= 0 && u_hasBinaryProperty(before, UCHAR_EMOJI)) ++columns;
       return;
     }
     const auto category = static_cast<UCharCategory>(u_charType(c));
@@ -41,7 +48,7 @@ struct ColumnCount {
     }
     if (category == U_CONTROL_CHAR || u_hasBinaryProperty(c, UCHAR_DEFAULT_IGNORABLE_CODE_POINT)) return;
     ++columns;
-    emoji_before = u_hasBinaryProperty(c, UCHAR_EMOJI) != 0;
+    one_column_before = c;
   }
 };
 
