@@ -52,8 +52,8 @@ struct ColumnCount {
   }
 };
 
-// The shortest piece of `text`, at least one code point, that reaches beyond `room`
-// columns, less its last code point; code points of no width stay with the one before.
+// The length of the longest start of `text` within `room` columns, but at least one code
+// point; code points of no width stay with the one before them.
 std::size_t prefix_within(std::string_view text, std::size_t room) {
   ColumnCount count;
   std::size_t end = 0;
