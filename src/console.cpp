@@ -6,6 +6,10 @@
 #include <cerrno>
 #include <istream>
 #include <ostream>
+#include <string>
+#include <vector>
+
+#include "terminal.hpp"
 
 namespace quillomere {
 namespace {
@@ -38,6 +42,20 @@ Reply read_bounded_line(std::istream& in) {
   return reply;
 }
 
+// The text as it is, or laid out for the terminal's width as it is now.
+void write_text(Console& console, std::string_view text) {
+  if (console.terminal == nullptr) {
+    console.out << text;
+    return;
+  }
+  const std::vector<PrintedLine> lines = console.terminal->breaker.lay_out(text, console.terminal->columns());
+  for (bool first = true; const PrintedLine& line : lines) {
+    if (!first) console.out << '\n';
+    first = false;
+    console.out << std::string(line.indent, ' ') << line.text;
+  }
+}
+
 }  // namespace
 
 DescriptorInput::int_type DescriptorInput::underflow() {
@@ -56,12 +74,15 @@ DescriptorInput::int_type DescriptorInput::underflow() {
   }
 }
 
-void print_line(Console& console, std::string_view text) { console.out << text << '\n'; }
+void print_line(Console& console, std::string_view text) {
+  write_text(console, text);
+  console.out << '\n';
+}
 
 bool output_flushed(Console& console) { return static_cast<bool>(console.out.flush()); }
 
 Reply prompt_line(Console& console, std::string_view prompt) {
-  console.out << prompt;
+  write_text(console, prompt);
   if (!output_flushed(console)) return {Reply::Kind::output_failed, {}};
   return read_bounded_line(console.in);
 }

@@ -10,9 +10,14 @@
 
 namespace quillomere {
 
+struct Terminal;
+
 struct Console {
   std::istream& in;
   std::ostream& out;
+  // Set when the output is a terminal: what is printed is laid out for its width.
+  // Without one, every byte goes out as it is.
+  Terminal* terminal = nullptr;
 };
 
 // The learner's standard input as a stream buffer of its own. Unlike the C library's,
@@ -46,10 +51,11 @@ struct Reply {
   std::string text;  // empty unless kind is line, so that nothing else is taken for a valid reply
 };
 
-// Writes the text and a line end.
+// Writes the text and a line end. On a terminal, a line wider than it is broken.
 void print_line(Console& console, std::string_view text);
 
-// Writes the prompt without a line end, flushes it, and reads one line.
+// Writes the prompt without a line end, flushes it, and reads one line. On a terminal
+// the prompt is broken only where it is wider than the terminal by itself.
 Reply prompt_line(Console& console, std::string_view prompt);
 
 // Flushes what was printed; false once the output can no longer be written.

@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "main6.hpp"
+#include "terminal.hpp"
 
 namespace {
 
@@ -41,7 +42,8 @@ int main() {
   quillomere::RandomEngine engine = quillomere::make_random_engine();
   quillomere::DescriptorInput input_buffer(STDIN_FILENO);
   std::istream input(&input_buffer);
-  quillomere::Console console{input, std::cout};
+  const std::unique_ptr<quillomere::Terminal> terminal = quillomere::terminal_on(STDOUT_FILENO);
+  quillomere::Console console{input, std::cout, terminal.get()};
   if (quillomere::run_main_loop(console, engine) == quillomere::LoopEnd::orderly) return 0;
   // Not an orderly end: the learner could not see the quiz any more.
   std::cerr << "❌ 標準出力に書き込めないため終了します。\n";

@@ -16,25 +16,9 @@ namespace {
 
 bool is_separator_control(char32_t c) { return c >= 0x1C && c <= 0x1F; }
 
-// One decoded code point and the byte offset just after it; c is negative for an ill-formed sequence.
-struct Decoded {
-  UChar32 c;
-  std::size_t next;
-};
-
 // ICU counts in int32_t, so it only ever sees the few bytes that one code point can take:
 // offsets into texts of any size stay size_t.
 constexpr std::size_t MAX_SEQUENCE_BYTES = 4;
-
-Decoded decode_at(std::string_view s, std::size_t i) {
-  const std::string_view window = s.substr(i, MAX_SEQUENCE_BYTES);
-  const auto* bytes = reinterpret_cast<const uint8_t*>(window.data());
-  const auto length = static_cast<int32_t>(window.size());
-  int32_t offset = 0;
-  UChar32 c = 0;
-  U8_NEXT(bytes, offset, length, c);
-  return {c, i + static_cast<std::size_t>(offset)};
-}
 
 // The largest piece that ICU's 32-bit lengths take whole.
 constexpr std::size_t ICU_PIECE_BYTES = std::size_t{1} << 30;
@@ -57,6 +41,16 @@ std::string_view trim_where(std::string_view s, Predicate strip) {
 }
 
 }  // namespace
+
+Decoded decode_at(std::string_view text, std::size_t i) {
+  const std::string_view window = text.substr(i, MAX_SEQUENCE_BYTES);
+  const auto* bytes = reinterpret_cast<const uint8_t*>(window.data());
+  const auto length = static_cast<int32_t>(window.size());
+  int32_t offset = 0;
+  UChar32 c = 0;
+  U8_NEXT(bytes, offset, length, c);
+  return {c, i + static_cast<std::size_t>(offset)};
+}
 
 bool is_control(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
 

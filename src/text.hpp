@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -11,6 +12,16 @@ namespace quillomere {
 
 // The parts one after another.
 std::string concat(std::initializer_list<std::string_view> parts);
+
+// One code point of UTF-8 text and the offset just after it; `c` is negative for an
+// ill-formed sequence, which then takes at least one byte.
+struct Decoded {
+  std::int32_t c;
+  std::size_t next;
+};
+
+// The code point that begins at byte `i` of `text`, for texts of any size.
+Decoded decode_at(std::string_view text, std::size_t i);
 
 // The length in bytes of the longest prefix of `text` that is valid UTF-8.
 std::size_t valid_utf8_prefix(std::string_view text);

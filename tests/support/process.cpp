@@ -3,9 +3,12 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -30,11 +33,44 @@ bool read_some(int fd, std::string& into, int timeout_ms) {
   return true;
 }
 
+winsize size_of(unsigned short columns) {
+  winsize size{};
+  size.ws_col = columns;
+  size.ws_row = columns == 0 ? 0 : 24;
+  return size;
+}
+
+// A pseudo-terminal in raw mode as the two ends of a pipe: [0] the program's side, [1] ours.
+void open_terminal(unsigned short columns, int ends[2]) {
+  int ours = -1;
+  int theirs = -1;
+  winsize size = size_of(columns);
+  check(::openpty(&ours, &theirs, nullptr, nullptr, &size) == 0, "openpty");
+  termios mode{};
+  check(::tcgetattr(theirs, &mode) == 0, "tcgetattr");
+  ::cfmakeraw(&mode);
+  check(::tcsetattr(theirs, TCSANOW, &mode) == 0, "tcsetattr");
+  check(::fcntl(ours, F_SETFD, FD_CLOEXEC) == 0 && ::fcntl(theirs, F_SETFD, FD_CLOEXEC) == 0, "fcntl");
+  ends[0] = theirs;
+  ends[1] = ours;
+}
+
 }  // namespace
 
 Session::Session(const std::filesystem::path& folder, const Redirection& redirection) {
   int in[2], out[2], err[2];
-  check(::pipe2(in, O_CLOEXEC) == 0 && ::pipe2(out, O_CLOEXEC) == 0 && ::pipe2(err, O_CLOEXEC) == 0, "pipe");
+  if (redirection.terminal_columns) {
+    open_terminal(*redirection.terminal_columns, in);
+    // Our side reads what the program writes through a descriptor of its own, so that
+    // closing the input keeps the output.
+    out[0] = ::fcntl(in[1], F_DUPFD_CLOEXEC, 0);
+    out[1] = ::fcntl(in[0], F_DUPFD_CLOEXEC, 0);
+    check(out[0] >= 0 && out[1] >= 0, "dup");
+  } else {
+    check(::pipe2(in, O_CLOEXEC) == 0 && ::pipe2(out, O_CLOEXEC) == 0, "pipe");
+  }
+  check(::pipe2(err, O_CLOEXEC) == 0, "pipe");
+  terminal_ = redirection.terminal_columns.has_value();
   pid_ = ::fork();
   check(pid_ >= 0, "fork");
   if (pid_ == 0) {
@@ -90,6 +126,11 @@ void Session::send(std::string_view line) {
 
 void Session::interrupt() { ::kill(pid_, SIGINT); }
 
+void Session::resize(unsigned short columns) {
+  const winsize size = size_of(columns);
+  check(terminal_ && ::ioctl(input_, TIOCSWINSZ, &size) == 0, "resize the terminal");
+}
+
 void Session::close_output() {
   ::close(output_);
   output_ = -1;
@@ -101,6 +142,8 @@ Finished Session::finish() {
   Finished finished;
   while (output_ >= 0 && read_some(output_, seen_, 20000)) {
   }
+  // A program still reading from a pseudo-terminal takes its closing for the end of the input.
+  if (terminal_) close_output();
   while (read_some(errors_, finished.errors, 20000)) {
   }
   finished.output = seen_;

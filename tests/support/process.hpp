@@ -1,10 +1,11 @@
 // Runs the built program as a learner would: in a chosen working directory, with its
-// standard input and output on pipes.
+// standard input and output on pipes or on a pseudo-terminal.
 #pragma once
 
 #include <sys/types.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,8 +23,12 @@ struct Finished {
 struct Redirection {
   std::filesystem::path input{};
   std::filesystem::path output{};
-  bool ignore_sigpipe = false;      // as some shells and services start programs
-  bool nonblocking_input = false;   // an input pipe left non-blocking by whoever started the program
+  bool ignore_sigpipe = false;     // as some shells and services start programs
+  bool nonblocking_input = false;  // an input pipe left non-blocking by whoever started the program
+  // When set, standard input and output are a pseudo-terminal this many columns wide (0:
+  // one that tells no width), in raw mode: nothing is echoed and every byte comes back
+  // as the program wrote it. Such a program ends only by itself.
+  std::optional<unsigned short> terminal_columns{};
 };
 
 // How a command given by its arguments ended, and the most memory it held at once.
@@ -54,6 +59,8 @@ class Session {
   const std::string& read_until(std::string_view text);
   void send(std::string_view line);
   void interrupt();
+  // Gives the pseudo-terminal a new width, as a resized window does.
+  void resize(unsigned short columns);
   pid_t pid() const { return pid_; }
   // Stops reading the program's output, as a reader that went away.
   void close_output();
@@ -65,6 +72,7 @@ class Session {
   int input_ = -1;
   int output_ = -1;
   int errors_ = -1;
+  bool terminal_ = false;
   std::string seen_;
   std::size_t consumed_ = 0;
 };
