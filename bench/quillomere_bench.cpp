@@ -20,6 +20,7 @@
 #include "bank_file.hpp"
 #include "file_io.hpp"
 #include "quiz_run.hpp"
+#include "terminal.hpp"
 #include "text.hpp"
 
 namespace {
@@ -243,5 +244,22 @@ void BM_RunQuiz(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_RunQuiz)->Arg(12)->Arg(100'000)->Unit(benchmark::kMicrosecond);
+
+// The same quiz printed to a terminal of the given width, every line laid out for it.
+void BM_RunQuizOnTerminal(benchmark::State& state) {
+  const BankReading reading = loaded_bank(12);
+  const std::span<const quillomere::Question> all(reading.bank.questions);
+  quillomere::RandomEngine engine(20'260'101);
+  quillomere::Terminal terminal;
+  terminal.columns = [columns = static_cast<std::size_t>(state.range(0))] { return columns; };
+  for (auto _ : state) {
+    std::istringstream in("1\n\uFF12\n 3 \nx\n4\n");
+    std::ostringstream out;
+    quillomere::Console console{in, out, &terminal};
+    benchmark::DoNotOptimize(quillomere::run_quiz(all.first(5), all, console, engine));
+    benchmark::DoNotOptimize(out.str().size());
+  }
+}
+BENCHMARK(BM_RunQuizOnTerminal)->Arg(80)->Arg(40)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

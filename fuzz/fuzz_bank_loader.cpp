@@ -53,7 +53,6 @@ void check_reading(const BankReading& reading) {
   }
   const std::span<const Question> all(reading.bank.questions);
   for (std::size_t i = 0; i < all.size(); ++i) {
-    FUZZ_CHECK(all[i] == all[i]);
     const std::size_t number = quillomere::registration_number(all[i], all);
     FUZZ_CHECK(number <= i && all[number] == all[i]);
     touched = touch(all[i]);

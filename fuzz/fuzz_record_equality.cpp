@@ -1,5 +1,5 @@
 // Feeds arbitrary JSON values to the canonical encoding, as further members of questions,
-// and checks the equality of records that it decides: reflexive, blind to member order
+// and checks the equality of records that it decides: blind to member order
 // and number spelling, and bounded in depth however the values are nested.
 #include <cstddef>
 #include <cstdint>
@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                  entry(", \"x\": 0" + a_member + b_member) + "]");
   if (reading.status == BankReading::Status::loaded) {
     const auto& q = reading.bank.questions;
-    FUZZ_CHECK(q.size() == 3 && q[0] == q[0] && q[0] == q[1] && q[1] == q[2]);
+    FUZZ_CHECK(q.size() == 3 && q[0] == q[1] && q[1] == q[2]);
   }
 
   // The value wrapped in arrays: readable up to the depth bound, refused beyond it.

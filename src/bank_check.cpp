@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <limits>
 #include <map>
 #include <set>
 #include <unordered_map>
@@ -20,7 +21,9 @@ constexpr std::size_t BLOCK = 100;
 constexpr std::size_t CHOICES = 4;
 constexpr std::size_t FEWEST_CATEGORIES_IN_WINDOW = 3;
 
-std::string quoted(std::string_view text) { return concat({"「", text, "」"}); }
+// A text of the bank inside a finding, with its control characters escaped so that the
+// finding stays one line and the terminal shows what is there.
+std::string quoted(std::string_view text) { return concat({"「", visible_controls(text), "」"}); }
 
 // A number with one decimal, as the summary shows shares and means.
 std::string one_decimal(double value) {
@@ -60,13 +63,16 @@ class Positions {
   TextPosition position_;
 };
 
-struct QuestionHash {
-  std::size_t operator()(const Question& question) const {
+// Hashes and compares the questions of a bank through pointers, so that telling
+// repeated entries apart keeps no copy of any question.
+struct SameQuestion {
+  std::size_t operator()(const Question* question) const {
     const std::hash<std::string_view> hash;
-    std::size_t value = hash(question.text) ^ (hash(question.answer) << 1) ^ (hash(question.explanation) << 2);
-    for (const std::string_view option : question.options) value = value * 31 + hash(option);
-    return value ^ hash(question.other_members);
+    std::size_t value = hash(question->text) ^ (hash(question->answer) << 1) ^ (hash(question->explanation) << 2);
+    for (const std::string_view option : question->options) value = value * 31 + hash(option);
+    return value ^ hash(question->other_members);
   }
+  bool operator()(const Question* a, const Question* b) const { return *a == *b; }
 };
 
 // Runs of exactly seven hyphens: the blanks of a text.
@@ -147,118 +153,137 @@ const std::array<std::string, LEVELS.size()>& level_encodings() {
 Named category_of(const Question& question) { return named_value(question, "category", category_encodings()); }
 Named level_of(const Question& question) { return named_value(question, "level", level_encodings()); }
 
-struct Checker {
-  std::vector<std::pair<std::size_t, Finding>> numbered;  // by entry number
+// Hands the findings of the entries to the report, each with its entry's position.
+class Findings {
+ public:
+  Findings(const BankReading& reading, const std::function<void(const Finding&)>& report)
+      : reading_(reading), positions_(reading.text), report_(report) {}
 
   void add(std::size_t entry, Severity severity, std::string message) {
-    numbered.emplace_back(entry, Finding{severity, std::nullopt, std::move(message)});
+    Finding finding{severity, std::nullopt, std::move(message)};
+    if (entry < reading_.entry_offsets.size()) finding.position = positions_.at(reading_.entry_offsets[entry]);
+    report_(finding);
   }
+  TextPosition at(std::size_t offset) { return positions_.at(offset); }
 
-  void check_fields(const Question& question, std::size_t entry) {
-    const std::string label = entry_label(entry);
-    if (trim_line(question.text).empty()) add(entry, Severity::error, label + "の \"text\" が空です。");
-    if (trim_line(question.explanation).empty()) add(entry, Severity::error, label + "の \"explanation\" が空です。");
-    const auto matches = std::ranges::count(question.options, question.answer);
-    if (matches == 0) {
-      add(entry, Severity::error,
-          label + "の \"answer\" " + quoted(question.answer) + " がどの選択肢とも一致しません。");
-    } else if (matches > 1) {
-      add(entry, Severity::error, label + "の \"answer\" " + quoted(question.answer) + " が複数の選択肢と一致します。");
-    }
-    std::set<std::string_view> seen;
-    std::set<std::string_view> reported;
-    for (const std::string_view option : question.options) {
-      if (!seen.insert(option).second && option != question.answer && reported.insert(option).second) {
-        add(entry, Severity::error, label + "の選択肢 " + quoted(option) + " が重複しています。");
-      }
-    }
-
-    if (const std::size_t blanks = count_blanks(question.text); blanks != 1) {
-      add(entry, Severity::warning,
-          concat({label, "の \"text\" に空所 ------- がちょうど 1 つではありません（", std::to_string(blanks),
-                  " 個）。"}));
-    }
-    if (question.options.size() != CHOICES) {
-      add(entry, Severity::warning,
-          concat({label, "の選択肢が 4 つではありません（", std::to_string(question.options.size()), " 個）。"}));
-    }
-    for (std::size_t k = 0; k < question.options.size(); ++k) {
-      if (trim_line(question.options[k]).empty()) {
-        add(entry, Severity::warning, concat({label, "の選択肢 ", std::to_string(k + 1), " が空です。"}));
-      }
-    }
-    const auto check_controls = [&](std::string_view field, std::string_view text, bool line_feeds_allowed = false) {
-      if (const std::optional<char32_t> c = first_control(text, line_feeds_allowed)) {
-        add(entry, Severity::warning,
-            concat({label, "の \"", field, "\" に制御文字 ", code_point(*c), " があります。"}));
-        return true;
-      }
-      return false;
-    };
-    check_controls("text", question.text);
-    for (const std::string_view option : question.options) {
-      if (check_controls("options", option)) break;
-    }
-    check_controls("answer", question.answer);
-    check_controls("explanation", question.explanation, true);
-
-    if (const Named category = category_of(question); category.present && !category.index) {
-      add(entry, Severity::warning, label + "の \"category\" が決められた分野のどれでもありません。");
-    }
-    if (const Named level = level_of(question); level.present && !level.index) {
-      add(entry, Severity::warning, label + "の \"level\" が 400、600、730、860 のどれでもありません。");
-    }
-  }
+ private:
+  const BankReading& reading_;
+  Positions positions_;
+  const std::function<void(const Finding&)>& report_;
 };
+
+void check_fields(const Question& question, std::size_t entry, Findings& findings) {
+  const std::string label = entry_label(entry);
+  if (trim_line(question.text).empty()) findings.add(entry, Severity::error, label + "の \"text\" が空です。");
+  if (trim_line(question.explanation).empty()) findings.add(entry, Severity::error, label + "の \"explanation\" が空です。");
+  const auto matches = std::ranges::count(question.options, question.answer);
+  if (matches == 0) {
+    findings.add(entry, Severity::error,
+        label + "の \"answer\" " + quoted(question.answer) + " がどの選択肢とも一致しません。");
+  } else if (matches > 1) {
+    findings.add(entry, Severity::error, label + "の \"answer\" " + quoted(question.answer) + " が複数の選択肢と一致します。");
+  }
+  std::set<std::string_view> seen;
+  std::set<std::string_view> reported;
+  for (const std::string_view option : question.options) {
+    if (!seen.insert(option).second && option != question.answer && reported.insert(option).second) {
+      findings.add(entry, Severity::error, label + "の選択肢 " + quoted(option) + " が重複しています。");
+    }
+  }
+
+  if (const std::size_t blanks = count_blanks(question.text); blanks != 1) {
+    findings.add(entry, Severity::warning,
+        concat({label, "の \"text\" に空所 ------- がちょうど 1 つではありません（", std::to_string(blanks),
+                " 個）。"}));
+  }
+  if (question.options.size() != CHOICES) {
+    findings.add(entry, Severity::warning,
+        concat({label, "の選択肢が 4 つではありません（", std::to_string(question.options.size()), " 個）。"}));
+  }
+  for (std::size_t k = 0; k < question.options.size(); ++k) {
+    if (trim_line(question.options[k]).empty()) {
+      findings.add(entry, Severity::warning, concat({label, "の選択肢 ", std::to_string(k + 1), " が空です。"}));
+    }
+  }
+  const auto check_controls = [&](std::string_view field, std::string_view text, bool line_feeds_allowed = false) {
+    if (const std::optional<char32_t> c = first_control(text, line_feeds_allowed)) {
+      findings.add(entry, Severity::warning,
+          concat({label, "の \"", field, "\" に制御文字 ", code_point(*c), " があります。"}));
+      return true;
+    }
+    return false;
+  };
+  check_controls("text", question.text);
+  for (const std::string_view option : question.options) {
+    if (check_controls("options", option)) break;
+  }
+  check_controls("answer", question.answer);
+  check_controls("explanation", question.explanation, true);
+
+  if (const Named category = category_of(question); category.present && !category.index) {
+    findings.add(entry, Severity::warning, label + "の \"category\" が決められた分野のどれでもありません。");
+  }
+  if (const Named level = level_of(question); level.present && !level.index) {
+    findings.add(entry, Severity::warning, label + "の \"level\" が 400、600、730、860 のどれでもありません。");
+  }
+}
 
 }  // namespace
 
-std::vector<Finding> check_bank(const BankReading& reading) {
+void check_bank(const BankReading& reading, const std::function<void(const Finding&)>& report) {
   using Status = BankReading::Status;
   switch (reading.status) {
     case Status::missing:
-      return {{Severity::error, std::nullopt, "ファイルが見つかりません。"}};
+      return report({Severity::error, std::nullopt, "ファイルが見つかりません。"});
     case Status::unreadable:
-      return {{Severity::error, std::nullopt,
-               "ファイルを読み込めません（ファイルではないか、読み取りの権限がありません）。"}};
+      return report({Severity::error, std::nullopt,
+                     "ファイルを読み込めません（ファイルではないか、読み取りの権限がありません）。"});
     case Status::too_large:
-      return {{Severity::error, std::nullopt, "ファイルが大きすぎて読み込めません（4 GiB 未満にしてください）。"}};
+      return report({Severity::error, std::nullopt, "ファイルが大きすぎて読み込めません（4 GiB 未満にしてください）。"});
     case Status::not_json:
-      return {{Severity::error, reading.error_position,
-               "JSON として正しくありません。UTF-8（BOM なし）の JSON 配列で書いてください。"}};
+      return report({Severity::error, reading.error_position,
+                     "JSON として正しくありません。UTF-8（BOM なし）の JSON 配列で書いてください。"});
     case Status::loaded:
     case Status::not_questions:
       break;
   }
 
-  Positions positions(reading.text);
-  const TextPosition top = positions.at(json::skip_white_space(reading.text, 0));
+  Findings findings(reading, report);
+  const TextPosition top = findings.at(json::skip_white_space(reading.text, 0));
   if (reading.status == Status::loaded && reading.bank.questions.empty()) {
-    return {{Severity::error, top, "問題が 1 問もありません（プログラムは何も表示せずに終了します）。"}};
+    return report({Severity::error, top, "問題が 1 問もありません（プログラムは何も表示せずに終了します）。"});
+  }
+  if (!reading.problems.empty() && !reading.problems.front().entry) {
+    return report({Severity::error, top, reading.problems.front().description});
   }
 
-  // Shape problems name their entries; the questions are the entries not named.
-  Checker checker;
-  std::set<std::size_t> malformed;
-  for (const BankProblem& problem : reading.problems) {
-    if (!problem.entry) return {{Severity::error, top, problem.description}};
-    malformed.insert(*problem.entry);
-    checker.add(*problem.entry, Severity::error, problem.description);
-  }
-  std::unordered_map<Question, std::size_t, QuestionHash> first_of;
+  // The entries in file order: those that the problems name are no questions, and the
+  // others are the bank's questions one after another.
+  std::unordered_map<const Question*, std::size_t, SameQuestion, SameQuestion> first_of;
   std::unordered_map<std::string_view, std::size_t> first_with_text;
   std::map<std::vector<std::string_view>, std::size_t> window_choices;
+  auto problem = reading.problems.begin();
+  const auto report_problems_before = [&](std::size_t end) {
+    for (; problem != reading.problems.end() && *problem->entry < end; ++problem) {
+      findings.add(*problem->entry, Severity::error, problem->description);
+    }
+  };
   std::size_t entry = 0;
   for (const Question& question : reading.bank.questions) {
-    while (malformed.contains(entry)) ++entry;
-    checker.check_fields(question, entry);
+    // Each entry that a problem names comes before this question.
+    while (problem != reading.problems.end() && *problem->entry == entry) {
+      report_problems_before(entry + 1);
+      ++entry;
+    }
+    check_fields(question, entry, findings);
     const std::string label = entry_label(entry);
-    const auto [first, inserted] = first_of.try_emplace(question, entry);
+    const auto [first, inserted] = first_of.try_emplace(&question, entry);
     const auto [same_text, new_text] = first_with_text.try_emplace(question.text, entry);
     if (!inserted) {
-      checker.add(entry, Severity::error, label + "は" + entry_label(first->second) + "と同じです。");
+      findings.add(entry, Severity::error, label + "は" + entry_label(first->second) + "と同じです。");
     } else if (!new_text) {
-      checker.add(entry, Severity::warning, label + "の \"text\" が" + entry_label(same_text->second) + "と同じです。");
+      findings.add(entry, Severity::warning,
+                   label + "の \"text\" が" + entry_label(same_text->second) + "と同じです。");
     }
     if (entry % WINDOW == 0) window_choices.clear();
     std::vector<std::string_view> choices(question.options.begin(), question.options.end());
@@ -266,28 +291,20 @@ std::vector<Finding> check_bank(const BankReading& reading) {
     // NOLINTNEXTLINE(modernize-use-ranges): clang 14 cannot compile libstdc++ 12's std::ranges::unique.
     choices.erase(std::unique(choices.begin(), choices.end()), choices.end());
     const auto [earlier, fresh] = window_choices.try_emplace(std::move(choices), entry);
-    if (fresh) {
-      ++entry;
-      continue;
+    if (!fresh) {
+      const std::size_t window_start = entry / WINDOW * WINDOW;
+      findings.add(entry, Severity::warning,
+                   concat({label, "の選択肢の組が、同じ 5 問の組（#", std::to_string(window_start), "〜#",
+                           std::to_string(window_start + WINDOW - 1), "）の", entry_label(earlier->second),
+                           "と同じです。"}));
     }
-    const std::size_t window_start = entry / WINDOW * WINDOW;
-    checker.add(
-        entry, Severity::warning,
-        concat({label, "の選択肢の組が、同じ 5 問の組（#", std::to_string(window_start), "〜#",
-                std::to_string(window_start + WINDOW - 1), "）の", entry_label(earlier->second), "と同じです。"}));
     ++entry;
   }
-  std::ranges::stable_sort(checker.numbered, {}, &std::pair<std::size_t, Finding>::first);
-  std::vector<Finding> findings;
-  for (auto& [number, finding] : checker.numbered) {
-    if (number < reading.entry_offsets.size()) finding.position = positions.at(reading.entry_offsets[number]);
-    findings.push_back(std::move(finding));
-  }
+  report_problems_before(std::numeric_limits<std::size_t>::max());
   if (reading.unexamined_offset) {
-    findings.push_back({Severity::error, positions.at(*reading.unexamined_offset),
-                        "問題が多すぎるため、ここから先の問題は JSON として正しいかだけを確かめました。"});
+    report({Severity::error, findings.at(*reading.unexamined_offset),
+            "問題が多すぎるため、ここから先の問題は JSON として正しいかだけを確かめました。"});
   }
-  return findings;
 }
 
 std::string format_finding(std::string_view file_name, const Finding& finding) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,8 +30,10 @@ struct Finding {
   std::string message;                   // Japanese, naming the entry by its registration number
 };
 
-// Every finding of the reading, in file order; none for a bank that is ready to ship.
-std::vector<Finding> check_bank(const BankReading& reading);
+// Hands every finding of the reading to `report`, in file order, as soon as it is made,
+// so that a bank of millions of faults costs no memory for its findings; none for a
+// bank that is ready to ship.
+void check_bank(const BankReading& reading, const std::function<void(const Finding&)>& report);
 
 // "FILE:LINE:COLUMN: error: MESSAGE", the form that editors and CI jump to.
 std::string format_finding(std::string_view file_name, const Finding& finding);

@@ -69,6 +69,11 @@ struct BankStorage {
 
 namespace {
 
+// The levels of a bank document, counted as MAX_DEPTH counts them.
+constexpr std::size_t TOP_LEVEL = 1;
+constexpr std::size_t ENTRY_LEVEL = 2;
+constexpr std::size_t MEMBER_LEVEL = 3;
+
 // The most that the parser can take; a larger bank is refused before it is read.
 constexpr std::size_t MAX_BANK_BYTES = simdjson::SIMDJSON_MAXSIZE_BYTES;
 
@@ -79,7 +84,7 @@ error_code validate_document(ondemand::document& document, ondemand::json_type t
     case ondemand::json_type::object: {
       ondemand::value root;
       if (const error_code error = document.get_value().get(root)) return error;
-      return json::check_value(root);
+      return json::check_value(root, TOP_LEVEL);
     }
     case ondemand::json_type::number: {
       // Reading a top-level number's token does not move the document on, so what
@@ -112,7 +117,7 @@ error_code read_string_field(ondemand::value v, json::StringReader& strings, std
   if (const error_code error = v.type().get(type)) return error;
   if (type != ondemand::json_type::string) {
     state = FieldState::wrong_type;
-    return json::check_value(v);
+    return json::check_value(v, MEMBER_LEVEL);
   }
   state = FieldState::valid;
   return strings.content(v, out);
@@ -125,7 +130,7 @@ error_code read_options_field(ondemand::value v, json::StringReader& strings, st
   if (const error_code error = v.type().get(type)) return error;
   if (type != ondemand::json_type::array) {
     state = FieldState::wrong_type;
-    return json::check_value(v);
+    return json::check_value(v, MEMBER_LEVEL);
   }
   ondemand::array array;
   if (const error_code error = v.get_array().get(array)) return error;
@@ -141,7 +146,7 @@ error_code read_options_field(ondemand::value v, json::StringReader& strings, st
       std::string_view text;
       if (const error_code error = strings.content(option, text)) return error;
       out.push_back(text);
-    } else if (const error_code error = json::check_value(option)) {
+    } else if (const error_code error = json::check_value(option, MEMBER_LEVEL + 1)) {
       return error;
     }
   }
@@ -158,7 +163,7 @@ struct FieldStates {
 
 // Reads every member of an entry into `question`, the further ones into `others`.
 error_code read_members(ondemand::object object, json::StringReader& strings, Question& question, FieldStates& states,
-                        json::Members& others) {
+                        json::CanonicalMembers& others) {
   for (auto field_result : object) {
     ondemand::field field;
     if (const error_code error = std::move(field_result).get(field)) return error;
@@ -174,9 +179,7 @@ error_code read_members(ondemand::object object, json::StringReader& strings, Qu
     } else if (name == "explanation") {
       error = read_string_field(field.value(), strings, question.explanation, states.explanation);
     } else {
-      std::string encoded;
-      error = json::append_canonical(field.value(), encoded);
-      others.emplace_back(std::string(name), std::move(encoded));
+      error = others.add(name, field.value(), MEMBER_LEVEL);
     }
     if (error) return error;
   }
@@ -209,7 +212,7 @@ error_code read_entry(ondemand::value entry, std::size_t number, json::StringRea
   ondemand::json_type type;
   if (const error_code error = entry.type().get(type)) return error;
   if (type != ondemand::json_type::object) {
-    if (const error_code error = json::check_value(entry)) return error;
+    if (const error_code error = json::check_value(entry, ENTRY_LEVEL)) return error;
     reading.problems.push_back({number, entry_label(number) + "がオブジェクトではありません。"});
     return SUCCESS;
   }
@@ -221,13 +224,13 @@ error_code read_entry(ondemand::value entry, std::size_t number, json::StringRea
   Question& question =
       questions.emplace_back(Question{{}, std::pmr::vector<std::string_view>(&options_memory), {}, {}, {}});
   FieldStates states;
-  json::Members others;
+  json::CanonicalMembers others(question.other_members);
   if (const error_code error = read_members(object, strings, question, states, others)) return error;
   if (report_fields(states, number, reading)) {
     questions.pop_back();
     return SUCCESS;
   }
-  if (!others.empty()) json::append_canonical_members(others, question.other_members);
+  others.finish();
   return SUCCESS;
 }
 
@@ -354,7 +357,7 @@ error_code read_entries(ondemand::array entries, std::string_view text, const Re
       error = read_entry(entry, count, strings, options_memory, reading);
     } else {
       if (!reading.unexamined_offset) reading.unexamined_offset = offset;
-      error = json::check_value(entry);
+      error = json::check_value(entry, ENTRY_LEVEL);
     }
     if (error) return error;
     ++count;
@@ -366,7 +369,8 @@ BankReading read_bank(std::shared_ptr<BankStorage> storage, const ReadingLimits&
   const std::string_view text = storage->text();
   if (json::starts_with_byte_order_mark(text)) return not_json(text, 0);
   ondemand::document document;
-  if (storage->parser.iterate(storage->padded_text()).get(document) != SUCCESS) {
+  if (const error_code error = storage->parser.iterate(storage->padded_text()).get(document)) {
+    if (error == simdjson::MEMALLOC) throw std::bad_alloc();
     return not_json(text, locate_scan_error(text));
   }
   ondemand::json_type type;
@@ -445,31 +449,23 @@ std::shared_ptr<BankStorage> BankReader::free_storage() {
 
 BankReading BankReader::read_text(std::string_view json_text) {
   if (json_text.size() > MAX_BANK_BYTES) return BankReading::failure(BankReading::Status::too_large);
-  try {
-    std::shared_ptr<BankStorage> storage = free_storage();
-    std::ranges::copy(json_text, storage->resize(json_text.size()));
-    return read_bank(std::move(storage), limits_);
-  } catch (const std::bad_alloc&) {
-    return BankReading::failure(BankReading::Status::unreadable);
-  }
+  std::shared_ptr<BankStorage> storage = free_storage();
+  std::ranges::copy(json_text, storage->resize(json_text.size()));
+  return read_bank(std::move(storage), limits_);
 }
 
 BankReading BankReader::read_file(const std::filesystem::path& path) {
-  try {
-    std::shared_ptr<BankStorage> storage = free_storage();
-    switch (read_whole_file(path, MAX_BANK_BYTES, [&storage](std::size_t size) { return storage->resize(size); })) {
-      case FileStatus::ok:
-        return read_bank(std::move(storage), limits_);
-      case FileStatus::missing:
-        return BankReading::failure(BankReading::Status::missing);
-      case FileStatus::too_large:
-        return BankReading::failure(BankReading::Status::too_large);
-      case FileStatus::unreadable:
-      case FileStatus::unwritable:
-        break;
-    }
-  } catch (const std::bad_alloc&) {
-    // A bank too large for this machine's memory is a file it cannot read.
+  std::shared_ptr<BankStorage> storage = free_storage();
+  switch (read_whole_file(path, MAX_BANK_BYTES, [&storage](std::size_t size) { return storage->resize(size); })) {
+    case FileStatus::ok:
+      return read_bank(std::move(storage), limits_);
+    case FileStatus::missing:
+      return BankReading::failure(BankReading::Status::missing);
+    case FileStatus::too_large:
+      return BankReading::failure(BankReading::Status::too_large);
+    case FileStatus::unreadable:
+    case FileStatus::unwritable:
+      break;
   }
   return BankReading::failure(BankReading::Status::unreadable);
 }

@@ -81,6 +81,7 @@ class BankReader {
   BankReader(BankReader&& other) noexcept;
   BankReader& operator=(BankReader&& other) noexcept;
 
+  // Both throw std::bad_alloc when the bank is too large for the memory there is.
   BankReading read_file(const std::filesystem::path& path);
   BankReading read_text(std::string_view json_text);
 

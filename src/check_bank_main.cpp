@@ -1,8 +1,10 @@
 // quillomere-check-bank [--strict] [--summary] FILE...: reports every problem of question
 // bank files before they ship, one line each in the form editors and CI jump to.
 // Exit status 0 when nothing counts against the files, 1 when something does, 2 on a
-// usage error or when standard output cannot be written.
+// usage error, when standard output cannot be written or when memory runs out.
+#include <csignal>
 #include <iostream>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,7 +40,7 @@ constexpr std::string_view HELP =
     "  --version   版を示して終了する\n"
     "\n"
     "終了ステータス: 0 数えるべき指摘なし、1 数えるべき指摘あり、\n"
-    "2 使い方の誤り、または標準出力に書き込めない。\n"
+    "2 使い方の誤り、標準出力に書き込めない、またはメモリが足りない。\n"
     "詳しくは quillomere-check-bank(1) を参照してください。\n";
 
 struct Options {
@@ -50,13 +52,12 @@ struct Options {
 // Checks one file and prints its findings; true when something counts against it.
 bool check_file(const std::string& file_name, const Options& options) {
   const quillomere::BankReading reading = quillomere::read_bank_file(file_name);
-  const std::vector<Finding> findings = quillomere::check_bank(reading);
   std::size_t errors = 0;
   std::size_t warnings = 0;
-  for (const Finding& finding : findings) {
+  quillomere::check_bank(reading, [&](const Finding& finding) {
     ++(finding.severity == Severity::error ? errors : warnings);
     std::cout << quillomere::format_finding(file_name, finding) << '\n';
-  }
+  });
   const bool loaded = reading.status == quillomere::BankReading::Status::loaded;
   std::cout << file_name << ": エラー " << errors << " 件、警告 " << warnings << " 件";
   if (loaded) std::cout << "（" << reading.bank.questions.size() << " 問）";
@@ -78,6 +79,8 @@ int finish(int status) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A reader that went away makes writes fail, which ends the check with status 2.
+  std::signal(SIGPIPE, SIG_IGN);
   Options options;
   bool options_ended = false;
   for (int i = 1; i < argc; ++i) {
@@ -106,9 +109,15 @@ int main(int argc, char** argv) {
     return TROUBLE;
   }
   bool counted = false;
-  for (const std::string& file : options.files) {
-    counted = check_file(file, options) || counted;
-    if (!std::cout) break;
+  try {
+    for (const std::string& file : options.files) {
+      counted = check_file(file, options) || counted;
+      if (!std::cout) break;
+    }
+  } catch (const std::bad_alloc&) {
+    std::cout.flush();
+    std::cerr << "quillomere-check-bank: メモリが足りないため検査を続けられません。\n";
+    return TROUBLE;
   }
   return finish(counted ? FINDINGS : CLEAN);
 }

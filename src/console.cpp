@@ -1,7 +1,15 @@
 #include "console.hpp"
 
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <istream>
 #include <ostream>
+#include <string>
+#include <vector>
+
+#include "terminal.hpp"
 
 namespace quillomere {
 namespace {
@@ -34,14 +42,47 @@ Reply read_bounded_line(std::istream& in) {
   return reply;
 }
 
+// The text as it is, or laid out for the terminal's width as it is now.
+void write_text(Console& console, std::string_view text) {
+  if (console.terminal == nullptr) {
+    console.out << text;
+    return;
+  }
+  const std::vector<PrintedLine> lines = console.terminal->breaker.lay_out(text, console.terminal->columns());
+  for (bool first = true; const PrintedLine& line : lines) {
+    if (!first) console.out << '\n';
+    first = false;
+    console.out << std::string(line.indent, ' ') << line.text;
+  }
+}
+
 }  // namespace
 
-void print_line(Console& console, std::string_view text) { console.out << text << '\n'; }
+DescriptorInput::int_type DescriptorInput::underflow() {
+  for (;;) {
+    const ssize_t got = ::read(fd_, buffer_.data(), buffer_.size());
+    if (got > 0) {
+      setg(buffer_.data(), buffer_.data(), buffer_.data() + got);
+      return traits_type::to_int_type(buffer_[0]);
+    }
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd waiting{fd_, POLLIN, 0};
+      if (::poll(&waiting, 1, -1) >= 0 || errno == EINTR) continue;
+    }
+    return traits_type::eof();
+  }
+}
+
+void print_line(Console& console, std::string_view text) {
+  write_text(console, text);
+  console.out << '\n';
+}
 
 bool output_flushed(Console& console) { return static_cast<bool>(console.out.flush()); }
 
 Reply prompt_line(Console& console, std::string_view prompt) {
-  console.out << prompt;
+  write_text(console, prompt);
   if (!output_flushed(console)) return {Reply::Kind::output_failed, {}};
   return read_bounded_line(console.in);
 }

@@ -1,16 +1,38 @@
 // The learner's console: lines out, prompted lines in.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <iosfwd>
+#include <streambuf>
 #include <string>
 #include <string_view>
 
 namespace quillomere {
 
+struct Terminal;
+
 struct Console {
   std::istream& in;
   std::ostream& out;
+  // Set when the output is a terminal: what is printed is laid out for its width.
+  // Without one, every byte goes out as it is.
+  Terminal* terminal = nullptr;
+};
+
+// The learner's standard input as a stream buffer of its own. Unlike the C library's,
+// it takes a descriptor that was left non-blocking as "no input yet" and waits for
+// input, rather than as the end of it.
+class DescriptorInput : public std::streambuf {
+ public:
+  explicit DescriptorInput(int fd) : fd_(fd) {}
+
+ protected:
+  int_type underflow() override;
+
+ private:
+  int fd_;
+  std::array<char, 4096> buffer_{};
 };
 
 // No reply to the program's prompts comes near this; longer lines are not kept whole,
@@ -29,10 +51,11 @@ struct Reply {
   std::string text;  // empty unless kind is line, so that nothing else is taken for a valid reply
 };
 
-// Writes the text and a line end.
+// Writes the text and a line end. On a terminal, a line wider than it is broken.
 void print_line(Console& console, std::string_view text);
 
-// Writes the prompt without a line end, flushes it, and reads one line.
+// Writes the prompt without a line end, flushes it, and reads one line. On a terminal
+// the prompt is broken only where it is wider than the terminal by itself.
 Reply prompt_line(Console& console, std::string_view prompt);
 
 // Flushes what was printed; false once the output can no longer be written.

@@ -1,5 +1,6 @@
 #include "data_files.hpp"
 
+#include <new>
 #include <ostream>
 #include <string>
 #include <system_error>
@@ -13,7 +14,12 @@ namespace quillomere {
 QuestionBank load_questions_from_package(std::string_view filename, std::ostream& out, BankReader& reader) {
   const std::optional<std::filesystem::path> folder = resource_folder();
   BankReading reading = BankReading::failure(BankReading::Status::missing);
-  if (folder) reading = reader.read_file(*folder / filename);
+  try {
+    if (folder) reading = reader.read_file(*folder / filename);
+  } catch (const std::bad_alloc&) {
+    // A bank too large for this machine's memory is one it cannot read.
+    reading = BankReading::failure(BankReading::Status::unreadable);
+  }
   switch (reading.status) {
     case BankReading::Status::loaded:
       return std::move(reading.bank);

@@ -5,12 +5,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
-#include <random>
 #include <string>
 #include <system_error>
 #include <utility>
+
+#include "text.hpp"
 
 namespace quillomere {
 
@@ -85,38 +87,52 @@ class DeferredEndingSignals {
   sigset_t previous_{};
 };
 
-// A new file's temporary name: the target's name, a dot and six letters or digits, the
-// shape mkstemp gives, so that one pattern finds every leftover.
-constexpr std::size_t SUFFIX_LENGTH = 6;
+// A new file's temporary name: hidden, the target's name, the program's own mark and
+// the six letters or digits that mkostemp puts in place of XXXXXX. No name a person
+// gives a backup has this shape, so the sweep below never takes one.
+constexpr std::string_view TEMPORARY_MARK = ".quillomere-tmp-";
+constexpr std::string_view UNIQUE_PART = "XXXXXX";
 
-bool is_temporary_name(const std::string& name, const std::string& target_name) {
-  return name.size() == target_name.size() + 1 + SUFFIX_LENGTH && name.starts_with(target_name + ".");
-}
+std::string temporary_prefix(const std::string& target_name) { return concat({".", target_name, TEMPORARY_MARK}); }
 
-std::string temporary_name(const std::string& target_name, std::random_device& randomness) {
-  static constexpr std::string_view letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  std::string name = target_name + ".";
-  std::uniform_int_distribution<std::size_t> pick(0, letters.size() - 1);
-  for (std::size_t i = 0; i < SUFFIX_LENGTH; ++i) name += letters[pick(randomness)];
-  return name;
+bool is_temporary_name(std::string_view name, std::string_view prefix) {
+  if (name.size() != prefix.size() + UNIQUE_PART.size() || !name.starts_with(prefix)) return false;
+  return std::ranges::all_of(name.substr(prefix.size()), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+  });
 }
 
 bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
-// Removes the temporary files of earlier saves that were killed before their rename. A
-// save in progress holds a lock on its file, so only files nobody locks are taken, and
-// only while the name still leads to the file that was found unlocked.
+// True while `path` still names the open file.
+bool still_named(int fd, const std::filesystem::path& path) {
+  struct stat opened {};
+  struct stat named {};
+  return ::fstat(fd, &opened) == 0 && opened.st_nlink > 0 && ::lstat(path.c_str(), &named) == 0 &&
+         same_file(opened, named);
+}
+
+// A sweep takes at most this many leftovers, so that a folder full of them cannot hold
+// a save up; the next save takes the next ones.
+constexpr std::size_t MOST_REMOVED_PER_SWEEP = 1000;
+
+// Removes temporary files of earlier saves that were killed before their rename. A save
+// in progress holds a lock on its file from the moment it has checked the file is still
+// its own, so only files nobody locks are taken, and only while the name still leads to
+// the file that was found unlocked.
 void remove_stale_temporaries(const std::filesystem::path& folder, const std::string& target_name) {
+  const std::string prefix = temporary_prefix(target_name);
+  std::size_t removed = 0;
   std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-    const std::filesystem::path& path = entry.path();
-    if (!is_temporary_name(path.filename().string(), target_name)) continue;
+  for (std::filesystem::directory_iterator entries(folder, error), end; !error && entries != end;
+       entries.increment(error)) {
+    const std::filesystem::path& path = entries->path();
+    if (!is_temporary_name(path.filename().native(), prefix)) continue;
     const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat opened {};
-    struct stat named {};
     if (!fd || ::fstat(fd.get(), &opened) != 0 || !S_ISREG(opened.st_mode)) continue;
     if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) continue;
-    if (::lstat(path.c_str(), &named) == 0 && same_file(opened, named)) ::unlink(path.c_str());
+    if (still_named(fd.get(), path) && ::unlink(path.c_str()) == 0 && ++removed == MOST_REMOVED_PER_SWEEP) break;
   }
 }
 
@@ -134,58 +150,53 @@ struct NamedFile {
   std::filesystem::path path;
 };
 
-bool fill(const FileDescriptor& fd, std::string_view content) {
-  return ::flock(fd.get(), LOCK_EX) == 0 && write_all(fd.get(), content) && ::fsync(fd.get()) == 0;
-}
-
-// The file is written while it has no name and gets one only when complete.
-NamedFile link_unnamed_file(const std::filesystem::path& folder, const std::string& target_name,
-                            std::string_view content) {
-  NamedFile file{FileDescriptor(::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666)), {}};
-  if (!file.fd || !fill(file.fd, content)) return {};
-  const std::string descriptor_path = "/proc/self/fd/" + std::to_string(file.fd.get());
-  std::random_device randomness;
-  constexpr int attempts = 16;
+NamedFile make_temporary_file(const std::filesystem::path& folder, const std::string& target_name,
+                              std::string_view content) {
+  // Another copy's sweep may take a new file in the moment between its creation and its
+  // lock; a file taken so is simply made again.
+  constexpr int attempts = 8;
   for (int attempt = 0; attempt < attempts; ++attempt) {
-    std::filesystem::path path = folder / temporary_name(target_name, randomness);
-    if (::linkat(AT_FDCWD, descriptor_path.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-      file.path = std::move(path);
-      return file;
+    std::string path = (folder / concat({temporary_prefix(target_name), UNIQUE_PART})).string();
+    NamedFile file{FileDescriptor(::mkostemp(path.data(), O_CLOEXEC)), path};
+    if (!file.fd) return {};
+    if (::flock(file.fd.get(), LOCK_EX) != 0) {
+      ::unlink(path.c_str());
+      return {};
     }
-    if (errno != EEXIST) break;
+    if (!still_named(file.fd.get(), file.path)) continue;
+    if (::fchmod(file.fd.get(), created_file_mode()) != 0 || !write_all(file.fd.get(), content) ||
+        ::fsync(file.fd.get()) != 0) {
+      ::unlink(path.c_str());
+      return {};
+    }
+    return file;
   }
   return {};
 }
 
-// For file systems without unnamed files: named from the start, and locked at once.
-NamedFile make_named_file(const std::filesystem::path& folder, const std::string& target_name,
-                          std::string_view content) {
-  std::string path = (folder / (target_name + ".XXXXXX")).string();
-  NamedFile file{FileDescriptor(::mkostemp(path.data(), O_CLOEXEC)), path};
-  if (!file.fd) return {};
-  if (::fchmod(file.fd.get(), created_file_mode()) != 0 || !fill(file.fd, content)) {
-    ::unlink(path.c_str());
-    return {};
-  }
-  return file;
-}
-
-}  // namespace
-
-FileStatus replace_file_atomically(const std::filesystem::path& target, std::string_view content) {
+// Writes the new file and renames it over the target, with the ending signals held back
+// while the new file has a name of its own.
+FileStatus put_in_place(const std::filesystem::path& folder, const std::filesystem::path& target,
+                        std::string_view content) {
   const DeferredEndingSignals deferred;
-  const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
-  const std::string target_name = target.filename().string();
-  remove_stale_temporaries(folder, target_name);
-  NamedFile file = link_unnamed_file(folder, target_name, content);
-  if (file.path.empty()) file = make_named_file(folder, target_name, content);
+  const NamedFile file = make_temporary_file(folder, target.filename().string(), content);
   if (file.path.empty()) return FileStatus::unwritable;
   if (::rename(file.path.c_str(), target.c_str()) != 0) {
     ::unlink(file.path.c_str());
     return FileStatus::unwritable;
   }
+  return FileStatus::ok;
+}
+
+}  // namespace
+
+FileStatus replace_file_atomically(const std::filesystem::path& target, std::string_view content) {
+  const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
+  const FileStatus status = put_in_place(folder, target, content);
+  if (status != FileStatus::ok) return status;
   // The new content is in place; a failed folder sync only weakens durability.
   sync_folder(folder);
+  remove_stale_temporaries(folder, target.filename().string());
   return FileStatus::ok;
 }
 

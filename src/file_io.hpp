@@ -44,11 +44,11 @@ FileStatus read_whole_file(const std::filesystem::path& path, std::size_t max_by
                            const std::function<char*(std::size_t)>& make_room);
 
 // Writes `content` into a new file in `target`'s folder, syncs it and renames it over
-// `target`, then syncs the folder. The new file is unnamed until it is complete, and
-// locked while it has a name, so that leftovers of saves that were killed are told
-// apart from saves in progress: each call removes the former first. On failure
-// `target` is left as it was (unwritable). The new file gets the mode an ordinary create
-// would give.
+// `target`, then syncs the folder. The new file has a hidden name marked as the
+// program's own and is locked while it has that name, so that leftovers of saves that
+// were killed are told apart from saves in progress and from anybody else's files: each
+// call removes such leftovers afterwards. On failure `target` is left as it was
+// (unwritable). The new file gets the mode an ordinary create would give.
 FileStatus replace_file_atomically(const std::filesystem::path& target, std::string_view content);
 
 }  // namespace quillomere

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <functional>
+#include <limits>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -115,18 +117,16 @@ error_code append_canonical_array(ondemand::array array, std::string& out, std::
 }
 
 error_code append_canonical_object(ondemand::object object, std::string& out, std::size_t depth) {
-  Members members;
+  out += '{';
+  CanonicalMembers members(out);
   for (auto field_result : object) {
     ondemand::field field;
     if (const error_code error = std::move(field_result).get(field)) return error;
     std::string_view name;
     if (const error_code error = member_name(field, name)) return error;
-    std::string encoded;
-    if (const error_code error = append_canonical_at(field.value(), encoded, depth + 1)) return error;
-    members.emplace_back(std::string(name), std::move(encoded));
+    if (const error_code error = members.add(name, field.value(), depth + 1)) return error;
   }
-  out += '{';
-  append_canonical_members(members, out);
+  members.finish();
   out += '}';
   return SUCCESS;
 }
@@ -252,21 +252,44 @@ std::optional<std::string_view> find_canonical_member(std::string_view members, 
   return std::nullopt;
 }
 
-void append_canonical_members(Members& members, std::string& out) {
-  std::ranges::stable_sort(members, {}, &std::pair<std::string, std::string>::first);
-  for (std::size_t i = 0; i < members.size(); ++i) {
-    const bool overridden_later = i + 1 < members.size() && members[i + 1].first == members[i].first;
-    if (overridden_later) continue;
-    append_canonical_string(members[i].first, out);
-    out += members[i].second;
-  }
+error_code CanonicalMembers::add(std::string_view name, value v, std::size_t depth) {
+  const std::size_t begin = out_.size() - start_;
+  append_canonical_string(name, out_);
+  if (const error_code error = append_canonical_at(v, out_, depth)) return error;
+  const std::size_t end = out_.size() - start_;
+  if (end > std::numeric_limits<std::uint32_t>::max()) return simdjson::CAPACITY;
+  spans_.push_back({static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(end)});
+  return SUCCESS;
 }
 
-error_code append_canonical(value v, std::string& out) { return append_canonical_at(v, out, 1); }
+std::string_view CanonicalMembers::name_of(const Span& span) const {
+  const std::string_view encoded = std::string_view(out_).substr(start_ + span.begin, span.end - span.begin);
+  const std::size_t colon = encoded.find(':');
+  std::size_t length = 0;
+  std::from_chars(encoded.data() + 1, encoded.data() + colon, length);
+  return encoded.substr(colon + 1, length);
+}
 
-error_code check_value(value v) {
+void CanonicalMembers::finish() {
+  const auto ordered = [this](const Span& a, const Span& b) { return name_of(a) < name_of(b); };
+  // Strictly rising names are already the canonical content: the usual case.
+  if (std::ranges::adjacent_find(spans_, std::not_fn(ordered)) == spans_.end()) return;
+  std::ranges::stable_sort(spans_, ordered);
+  std::string content;
+  content.reserve(out_.size() - start_);
+  for (std::size_t i = 0; i < spans_.size(); ++i) {
+    const bool overridden_later = i + 1 < spans_.size() && name_of(spans_[i + 1]) == name_of(spans_[i]);
+    if (!overridden_later) content.append(out_, start_ + spans_[i].begin, spans_[i].end - spans_[i].begin);
+  }
+  out_.resize(start_);
+  out_ += content;
+}
+
+error_code append_canonical(value v, std::string& out, std::size_t depth) { return append_canonical_at(v, out, depth); }
+
+error_code check_value(value v, std::size_t depth) {
   std::string ignored;
-  return append_canonical(v, ignored);
+  return append_canonical(v, ignored, depth);
 }
 
 }  // namespace quillomere::json

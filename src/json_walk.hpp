@@ -8,11 +8,11 @@
 
 #include <simdjson.h>
 
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 namespace quillomere::json {
@@ -99,14 +99,15 @@ inline error_code member_name(simdjson::ondemand::field& field, std::string_view
   return field.unescaped_key().get(out);
 }
 
-// The deepest nesting of arrays and objects that is read, counting the value itself as
-// level 1; deeper values are a DEPTH_ERROR. It bounds the encoder's recursion, which a
-// file would otherwise decide.
+// The deepest nesting of arrays and objects that a document may have, counting its
+// top-level value as level 1; a deeper one is a DEPTH_ERROR. It bounds the encoder's
+// recursion, which a file would otherwise decide.
 inline constexpr std::size_t MAX_DEPTH = simdjson::DEFAULT_MAX_DEPTH;
 
-// Appends the canonical encoding of the value: strings as their decoded bytes, numbers
-// by value, object members sorted by name with the later of duplicate names kept.
-error_code append_canonical(value v, std::string& out);
+// Appends the canonical encoding of the value, which stands at level `depth` of its
+// document: strings as their decoded bytes, numbers by value, object members sorted by
+// name with the later of duplicate names kept.
+error_code append_canonical(value v, std::string& out, std::size_t depth);
 
 // The canonical encoding of a string with this content.
 std::string canonical_string(std::string_view text);
@@ -115,14 +116,36 @@ std::string canonical_string(std::string_view text);
 // wrote; nothing when there is no such member.
 std::optional<std::string_view> find_canonical_member(std::string_view members, std::string_view name);
 
-// Reads a whole value only to check that it is valid JSON within MAX_DEPTH.
-error_code check_value(value v);
+// Reads a whole value at level `depth` of its document only to check that it is valid
+// JSON and that the document stays within MAX_DEPTH.
+error_code check_value(value v, std::size_t depth);
 
-// Object members as names with their encoded values, in the order read.
-using Members = std::vector<std::pair<std::string, std::string>>;
+// Writes the members of one object, as append_canonical encodes an object's content,
+// straight into `out`: sorted by name, the later of duplicate names kept. Members are
+// encoded where they stand as they are read, and moved only when they came out of order,
+// so that nesting never copies what is inside.
+class CanonicalMembers {
+ public:
+  explicit CanonicalMembers(std::string& out) : out_(out), start_(out.size()) {}
 
-// Appends the members as append_canonical encodes an object's content: sorted by name,
-// the later of duplicate names kept. Sorts `members` in place.
-void append_canonical_members(Members& members, std::string& out);
+  // Appends one member whose value stands at level `depth` of its document.
+  error_code add(std::string_view name, value v, std::size_t depth);
+  // Puts the members in order; call once, after the last add.
+  void finish();
+
+ private:
+  // Where a member's encoding begins and ends in `out_`, counted from `start_`: its
+  // encoded name, then its value. Two 32-bit offsets only, as an object may have
+  // millions of members; an object whose encoding outgrows them is refused.
+  struct Span {
+    std::uint32_t begin;
+    std::uint32_t end;
+  };
+  [[nodiscard]] std::string_view name_of(const Span& span) const;
+
+  std::string& out_;
+  std::size_t start_;
+  std::vector<Span> spans_;
+};
 
 }  // namespace quillomere::json

@@ -5,9 +5,11 @@
 
 #include <csignal>
 #include <iostream>
+#include <istream>
 #include <limits>
 
 #include "main6.hpp"
+#include "terminal.hpp"
 
 namespace {
 
@@ -29,13 +31,19 @@ extern "C" void take_leave_on_interrupt(int signal_number) {
 
 int main() {
   std::signal(SIGINT, take_leave_on_interrupt);
+  // A reader that went away makes writes fail, which the loop turns into status 1 and a
+  // message, instead of ending the program silently.
+  std::signal(SIGPIPE, SIG_IGN);
   // Every cycle builds the bank's records afresh and drops them: blocks of any size the
   // allocator can hand out stay with the program between cycles instead of going back to
   // the kernel, which would fault them in afresh at the next cycle.
   ::mallopt(M_MMAP_THRESHOLD, MMAP_THRESHOLD_MAX);
   ::mallopt(M_TRIM_THRESHOLD, TRIM_THRESHOLD_MAX);
   quillomere::RandomEngine engine = quillomere::make_random_engine();
-  quillomere::Console console{std::cin, std::cout};
+  quillomere::DescriptorInput input_buffer(STDIN_FILENO);
+  std::istream input(&input_buffer);
+  const std::unique_ptr<quillomere::Terminal> terminal = quillomere::terminal_on(STDOUT_FILENO);
+  quillomere::Console console{input, std::cout, terminal.get()};
   if (quillomere::run_main_loop(console, engine) == quillomere::LoopEnd::orderly) return 0;
   // Not an orderly end: the learner could not see the quiz any more.
   std::cerr << "❌ 標準出力に書き込めないため終了します。\n";

@@ -12,6 +12,9 @@ namespace quillomere {
 
 namespace ondemand = simdjson::ondemand;
 
+// The members of the progress file's object stand at the document's second level.
+constexpr std::size_t MEMBER_LEVEL = 2;
+
 std::optional<std::size_t> read_saved_position(std::string_view json_text) {
   if (json::starts_with_byte_order_mark(json_text)) return std::nullopt;
   const simdjson::padded_string text(json_text);
@@ -37,7 +40,7 @@ std::optional<std::size_t> read_saved_position(std::string_view json_text) {
       position_token = type == ondemand::json_type::number ? std::optional(json::trim_token(v.raw_json_token()))
                                                            : std::optional(std::string_view{});
     }
-    if (json::check_value(v) != simdjson::SUCCESS) return std::nullopt;
+    if (json::check_value(v, MEMBER_LEVEL) != simdjson::SUCCESS) return std::nullopt;
   }
   if (!json::read_to_end(document) || !position_token) return std::nullopt;
 

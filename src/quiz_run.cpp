@@ -27,11 +27,12 @@ QuizEnd run_quiz(std::span<const Question> questions, std::span<const Question> 
   print_line(console, "📝 TOEIC Part 5 穴埋め問題\n");
   for (std::size_t n = 1; const Question& question : questions) {
     print_line(console, concat({"Q", std::to_string(n++), " [登録番号: #",
-                                std::to_string(registration_number(question, all_questions)), "]: ", question.text}));
+                                std::to_string(registration_number(question, all_questions)), "]: ",
+                                visible_controls(question.text)}));
     std::vector<std::string_view> shuffled_options(question.options.begin(), question.options.end());
     std::ranges::shuffle(shuffled_options, engine);
     for (std::size_t k = 1; const std::string_view option : shuffled_options) {
-      print_line(console, concat({"  ", std::to_string(k++), ". ", option}));
+      print_line(console, concat({"  ", std::to_string(k++), ". ", visible_controls(option)}));
     }
     const Reply user_input = prompt_line(console, "あなたの答え（番号で入力）: ");
     if (user_input.kind == Reply::Kind::input_ended) return QuizEnd::input_ended;
@@ -45,9 +46,10 @@ QuizEnd run_quiz(std::span<const Question> questions, std::span<const Question> 
       print_line(console, "✅ 正解！");
       ++score;
     } else {
-      print_line(console, concat({"❌ 不正解。正しい答えは「", question.answer, "」です。"}));
+      print_line(console, concat({"❌ 不正解。正しい答えは「", visible_controls(question.answer), "」です。"}));
     }
-    print_line(console, concat({"📘 解説: ", question.explanation, "\n"}));
+    // An explanation comes in lines: its line feeds are line breaks.
+    print_line(console, concat({"📘 解説: ", visible_controls(question.explanation, true), "\n"}));
   }
   print_line(console, concat({"🎯 あなたのスコア: ", std::to_string(score), " / ", std::to_string(questions.size())}));
   print_line(console, closing_message(score, questions.size()));

@@ -6,6 +6,8 @@
 #include <unicode/utf8.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdio>
 #include <cstdint>
 #include <limits>
 
@@ -14,26 +16,9 @@ namespace {
 
 bool is_separator_control(char32_t c) { return c >= 0x1C && c <= 0x1F; }
 
-// One decoded code point and the byte offset just after it; c is negative for an ill-formed sequence.
-struct Decoded {
-  UChar32 c;
-  std::size_t next;
-};
-
 // ICU counts in int32_t, so it only ever sees the few bytes that one code point can take:
 // offsets into texts of any size stay size_t.
 constexpr std::size_t MAX_SEQUENCE_BYTES = 4;
-
-Decoded decode_at(std::string_view s, std::size_t i) {
-  const std::string_view window = s.substr(i, MAX_SEQUENCE_BYTES);
-  const auto* bytes = reinterpret_cast<const uint8_t*>(window.data());
-  const auto length = static_cast<int32_t>(window.size());
-  int32_t offset = 0;
-  UChar32 c = 0;
-  // NOLINTNEXTLINE(bugprone-inc-dec-in-conditions): ICU's decoding macro advances offset as it reads.
-  U8_NEXT(bytes, offset, length, c);
-  return {c, i + static_cast<std::size_t>(offset)};
-}
 
 // The largest piece that ICU's 32-bit lengths take whole.
 constexpr std::size_t ICU_PIECE_BYTES = std::size_t{1} << 30;
@@ -56,6 +41,37 @@ std::string_view trim_where(std::string_view s, Predicate strip) {
 }
 
 }  // namespace
+
+Decoded decode_at(std::string_view text, std::size_t i) {
+  const std::string_view window = text.substr(i, MAX_SEQUENCE_BYTES);
+  const auto* bytes = reinterpret_cast<const uint8_t*>(window.data());
+  const auto length = static_cast<int32_t>(window.size());
+  int32_t offset = 0;
+  UChar32 c = 0;
+  // NOLINTNEXTLINE(bugprone-inc-dec-in-conditions): ICU's decoding macro advances offset as it reads.
+  U8_NEXT(bytes, offset, length, c);
+  return {c, i + static_cast<std::size_t>(offset)};
+}
+
+bool is_control(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
+
+std::string visible_controls(std::string_view text, bool keep_line_feeds) {
+  std::string shown;
+  shown.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    const Decoded d = decode_at(text, i);
+    const bool shown_raw = d.c < 0 || !is_control(static_cast<char32_t>(d.c)) || (keep_line_feeds && d.c == '\n');
+    if (shown_raw) {
+      shown.append(text.substr(i, d.next - i));
+    } else {
+      std::array<char, 8> escape{};
+      std::snprintf(escape.data(), escape.size(), "\\u%04X", static_cast<unsigned>(d.c));
+      shown += escape.data();
+    }
+    i = d.next;
+  }
+  return shown;
+}
 
 std::string concat(std::initializer_list<std::string_view> parts) {
   std::string result;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -12,8 +13,27 @@ namespace quillomere {
 // The parts one after another.
 std::string concat(std::initializer_list<std::string_view> parts);
 
+// One code point of UTF-8 text and the offset just after it; `c` is negative for an
+// ill-formed sequence, which then takes at least one byte.
+struct Decoded {
+  std::int32_t c;
+  std::size_t next;
+};
+
+// The code point that begins at byte `i` of `text`, for texts of any size.
+Decoded decode_at(std::string_view text, std::size_t i);
+
 // The length in bytes of the longest prefix of `text` that is valid UTF-8.
 std::size_t valid_utf8_prefix(std::string_view text);
+
+// True for the C0 and C1 control characters and DEL (U+0000..U+001F, U+007F..U+009F),
+// which a terminal may take for the start of an escape sequence.
+bool is_control(char32_t c);
+
+// The text with every control character written as the JSON escape an author would
+// write for it (`\u001B`), so that none reaches a terminal raw; line feeds stay when
+// `keep_line_feeds`. The text is valid UTF-8, as every text read from a bank is.
+std::string visible_controls(std::string_view text, bool keep_line_feeds = false);
 
 // True for the characters with the Unicode White_Space property.
 bool is_white_space(char32_t c);

@@ -1,7 +1,10 @@
 // The checker as authors and CI run it: every fixture with the exact lines and exit
 // status it must give.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -92,12 +95,6 @@ not_an_array.json: エラー 1 件、警告 0 件。
 empty.json: エラー 1 件、警告 0 件（0 問）。
 )",
                     "", 1},
-        CheckerCase{
-            "deep_nesting", "deep.json", "",
-            R"(deep.json:1:1026: error: JSON として正しくありません。UTF-8（BOM なし）の JSON 配列で書いてください。
-deep.json: エラー 1 件、警告 0 件。
-)",
-            "", 1},
         CheckerCase{"shape", "shape.json", "",
                     R"(shape.json:3:3: error: 登録番号 #1 の問題がオブジェクトではありません。
 shape.json:4:3: error: 登録番号 #2 の問題の "answer" が文字列ではありません。
@@ -114,10 +111,11 @@ answers.json:4:3: error: 登録番号 #2 の問題の "explanation" が空です
 answers.json:4:3: error: 登録番号 #2 の問題の選択肢 「in」 が重複しています。
 answers.json:5:3: error: 登録番号 #3 の問題の "text" が空です。
 answers.json:5:3: warning: 登録番号 #3 の問題の "text" に空所 ------- がちょうど 1 つではありません（0 個）。
-answers.json:6:3: error: 登録番号 #4 の問題の "answer" 「for」 がどの選択肢とも一致しません。
-answers.json:6:3: error: 登録番号 #4 の問題は登録番号 #0 の問題と同じです。
-answers.json:6:3: warning: 登録番号 #4 の問題の選択肢の組が、同じ 5 問の組（#0〜#4）の登録番号 #0 の問題と同じです。
-answers.json: エラー 7 件、警告 2 件（5 問）。
+answers.json:6:3: error: 登録番号 #4 の問題の "answer" 「x\u000Aother.json:99:1: error: \u001B[31mforged」 がどの選択肢とも一致しません。
+answers.json:6:3: warning: 登録番号 #4 の問題の "answer" に制御文字 U+000A があります。
+answers.json:7:3: error: 登録番号 #5 の問題の "answer" 「for」 がどの選択肢とも一致しません。
+answers.json:7:3: error: 登録番号 #5 の問題は登録番号 #0 の問題と同じです。
+answers.json: エラー 8 件、警告 2 件（6 問）。
 )",
                     "", 1},
         CheckerCase{"warnings", "warnings.json", "", WARNINGS_REPORT, "", 0},
@@ -175,7 +173,7 @@ error はプログラムが問題として使えないもの、warning は読み
   --version   版を示して終了する
 
 終了ステータス: 0 数えるべき指摘なし、1 数えるべき指摘あり、
-2 使い方の誤り、または標準出力に書き込めない。
+2 使い方の誤り、標準出力に書き込めない、またはメモリが足りない。
 詳しくは quillomere-check-bank(1) を参照してください。
 )",
                     "", 0},
@@ -195,6 +193,42 @@ error はプログラムが問題として使えないもの、warning は読み
 )",
                     2}),
     [](const ::testing::TestParamInfo<CheckerCase>& param) { return param.param.name; });
+
+// A reader that went away is a report that was lost: status 2 and a message, not a
+// silent death by SIGPIPE.
+TEST(Checker, EndsWithStatusTwoWhenTheReaderHasGone) {
+  int report[2];
+  ASSERT_EQ(::pipe2(report, O_CLOEXEC), 0);
+  ::close(report[0]);
+  const testing::TempDir captured;
+  const pid_t checker = ::fork();
+  ASSERT_GE(checker, 0);
+  if (checker == 0) {
+    ::dup2(report[1], STDOUT_FILENO);
+    if (::freopen((captured.path() / "err").c_str(), "w", stderr) == nullptr) ::_exit(126);
+    ::signal(SIGPIPE, SIG_DFL);
+    ::execl(QUILLOMERE_CHECK_BANK, QUILLOMERE_CHECK_BANK, QUILLOMERE_SOURCE_DIR "/tests/fixtures/check_bank/clean.json",
+            static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(report[1]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(checker, &status, 0), checker);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 2);
+  EXPECT_EQ(captured.read("err"), "quillomere-check-bank: 標準出力に書き込めません。\n");
+}
+
+// Nesting deeper than a bank may have is found where it goes too deep.
+TEST(Checker, PointsAtNestingDeeperThanABankMayHave) {
+  const testing::TempDir folder;
+  folder.write("deep.json", std::string(30000, '[') + std::string(30000, ']'));
+  const std::string command = "cd '" + folder.path().string() + "' && '" QUILLOMERE_CHECK_BANK "' deep.json >out";
+  EXPECT_EQ(WEXITSTATUS(std::system(command.c_str())), 1);
+  EXPECT_EQ(folder.read("out"),
+            "deep.json:1:1025: error: JSON として正しくありません。UTF-8（BOM なし）の JSON 配列で書いてください。\n"
+            "deep.json: エラー 1 件、警告 0 件。\n");
+}
 
 // A file of thousands of bad entries costs no more than a good bank: the checker lists
 // the first thousand problems and only checks the rest as JSON.

@@ -177,15 +177,33 @@ TEST(Console, StopsWithStatusOneWhenTheOutputCannotBeWritten) {
   EXPECT_EQ(full.errors, "❌ 標準出力に書き込めないため終了します。\n");
   EXPECT_EQ(folder.read("Quillomere/last_index.json"), R"({"last_index": 5})");
 
-  // A reader that goes away while SIGPIPE is ignored.
+  // A reader that goes away, whether SIGPIPE was left to end programs or ignored.
   ::signal(SIGPIPE, SIG_IGN);
-  Session session(folder.path(), {.ignore_sigpipe = true});
+  for (const bool ignore_sigpipe : {false, true}) {
+    Session session(folder.path(), {.ignore_sigpipe = ignore_sigpipe});
+    session.read_until("番号で選択: ");
+    session.close_output();
+    session.send("1\n1\n1\n1\n1\n1\ny\n");
+    const Finished closed = session.finish();
+    EXPECT_EQ(closed.signal, 0) << ignore_sigpipe;
+    EXPECT_EQ(closed.exit_status, 1) << ignore_sigpipe;
+    EXPECT_EQ(closed.errors, "❌ 標準出力に書き込めないため終了します。\n");
+    EXPECT_EQ(folder.read("Quillomere/last_index.json"), R"({"last_index": 5})");
+  }
+}
+
+// An input left non-blocking that has nothing yet is waited on, not taken for its end.
+TEST(Console, WaitsForInputOnANonBlockingPipe) {
+  TempDir folder;
+  folder.write("new_questions.json", bank_of(12));
+  Session session(folder.path(), {.nonblocking_input = true});
   session.read_until("番号で選択: ");
-  session.close_output();
-  session.send("1\n1\n1\n1\n1\n1\ny\n");
-  const Finished closed = session.finish();
-  EXPECT_EQ(closed.exit_status, 1);
-  EXPECT_EQ(closed.errors, "❌ 標準出力に書き込めないため終了します。\n");
+  session.send("1\n1\n");
+  session.read_until("Q2 [登録番号: #1]");
+  session.send("1\n1\n1\n1\nn\n");
+  const Finished finished = session.finish();
+  EXPECT_EQ(finished.exit_status, 0);
+  EXPECT_TRUE(finished.output.ends_with("(y/n): " + FAREWELL)) << finished.output;
   EXPECT_EQ(folder.read("Quillomere/last_index.json"), R"({"last_index": 5})");
 }
 

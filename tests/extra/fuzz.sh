@@ -17,7 +17,7 @@ fail() {
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
   -DQUILLOMERE_BUILD_TESTS=OFF -DQUILLOMERE_BUILD_FUZZERS=ON >"$work/configure.log" 2>&1 ||
   { cat "$work/configure.log" >&2; fail "configuring the fuzz build"; }
-targets=(bank_loader:bank progress_file:progress reply_reader:reply record_equality:bank)
+targets=(bank_loader:bank progress_file:progress reply_reader:reply record_equality:bank line_layout:layout)
 names=()
 for target in "${targets[@]}"; do names+=("fuzz_${target%%:*}"); done
 cmake --build "$build" --target "${names[@]}" \

@@ -1,12 +1,14 @@
 // Runs the built program as a learner would: in a chosen working directory, with its
-// standard input and output on pipes.
+// standard input and output on pipes or on a pseudo-terminal.
 #pragma once
 
 #include <sys/types.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quillomere::testing {
 
@@ -21,8 +23,25 @@ struct Finished {
 struct Redirection {
   std::filesystem::path input{};
   std::filesystem::path output{};
-  bool ignore_sigpipe = false;  // as some shells and services start programs
+  bool ignore_sigpipe = false;     // as some shells and services start programs
+  bool nonblocking_input = false;  // an input pipe left non-blocking by whoever started the program
+  // When set, standard input and output are a pseudo-terminal this many columns wide (0:
+  // one that tells no width), in raw mode: nothing is echoed and every byte comes back
+  // as the program wrote it. Such a program ends only by itself.
+  std::optional<unsigned short> terminal_columns{};
 };
+
+// How a command given by its arguments ended, and the most memory it held at once.
+struct Usage {
+  int exit_status = -1;  // when it exited
+  int signal = 0;        // when a signal ended it
+  long peak_kib = 0;     // its peak resident memory, as the operating system counts it
+};
+
+// Runs `arguments` in `folder` with no input and its standard output going to
+// `output`, within `address_space_bytes` of address space when that is not 0.
+Usage run_measured(const std::vector<std::string>& arguments, const std::filesystem::path& folder,
+                   const std::filesystem::path& output, std::size_t address_space_bytes = 0);
 
 // Starts the program in `folder`, writes all of `input`, closes the input and waits.
 Finished run_program(const std::filesystem::path& folder, std::string_view input, const Redirection& redirection = {});
@@ -40,6 +59,8 @@ class Session {
   const std::string& read_until(std::string_view text);
   void send(std::string_view line);
   void interrupt();
+  // Gives the pseudo-terminal a new width, as a resized window does.
+  void resize(unsigned short columns);
   pid_t pid() const { return pid_; }
   // Stops reading the program's output, as a reader that went away.
   void close_output();
@@ -51,6 +72,7 @@ class Session {
   int input_ = -1;
   int output_ = -1;
   int errors_ = -1;
+  bool terminal_ = false;
   std::string seen_;
   std::size_t consumed_ = 0;
 };

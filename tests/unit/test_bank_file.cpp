@@ -95,16 +95,23 @@ TEST(ReadBank, KeepsFileOrderAndDecodesEveryField) {
   const BankReading reading = read_bank_text(
       "[" + question_json("first") + ",\n " +
       R"({"explanation": "\u89e3\u8aac", "answer": "\"b\"", "options": ["a\n", "\"b\""], "text": "caf\u00e9 \ud83c\udf1f"})" +
-      ", " + question_json("third") + "]");
+      ", " + question_json("third") +
+      // White space after every string, inside and outside of arrays.
+      ",\n {\"text\" : \"spaced\" \t, \"options\" : [ \"x\" \n, \"y\"\r\n ] , \"answer\" : \"x\"  , "
+      "\"explanation\" : \"e\" \n}]");
   ASSERT_EQ(reading.status, Status::loaded);
   const std::vector<Question>& bank = reading.bank.questions;
-  ASSERT_EQ(bank.size(), 3u);
+  ASSERT_EQ(bank.size(), 4u);
   EXPECT_EQ(bank[0].text, "first");
   EXPECT_EQ(bank[1].text, "café 🌟");
   EXPECT_EQ(bank[1].options, (std::pmr::vector<std::string_view>{"a\n", "\"b\""}));
   EXPECT_EQ(bank[1].answer, "\"b\"");
   EXPECT_EQ(bank[1].explanation, "解説");
   EXPECT_EQ(bank[2].text, "third");
+  EXPECT_EQ(bank[3].text, "spaced");
+  EXPECT_EQ(bank[3].options, (std::pmr::vector<std::string_view>{"x", "y"}));
+  EXPECT_EQ(bank[3].answer, "x");
+  EXPECT_EQ(bank[3].explanation, "e");
 }
 
 TEST(ReadBank, AnArrayWithoutElementsIsAnEmptyBank) {
@@ -127,11 +134,22 @@ TEST(ReadBank, TheLaterOfDuplicateMembersCounts) {
   EXPECT_EQ(replaced.problems.front().description, "登録番号 #0 の問題の \"options\" が文字列の配列ではありません。");
 }
 
-TEST(ReadBank, ReadsValuesNestedAsDeepAsAllowed) {
-  const std::string deep = std::string(json::MAX_DEPTH - 1, '[') + std::string(json::MAX_DEPTH - 1, ']');
-  const BankReading reading = read_bank_text("[" + question_json("q", R"(, "z": )" + deep) + "]");
-  ASSERT_EQ(reading.status, Status::loaded);
-  EXPECT_EQ(reading.bank.questions.size(), 1u);
+// The bank's array is level 1 and an entry level 2, so a member holds MAX_DEPTH - 2 more.
+TEST(ReadBank, BoundsTheNestingOfTheWholeDocument) {
+  const auto bank_nested = [](std::size_t member_levels) {
+    const std::string deep = std::string(member_levels, '[') + std::string(member_levels, ']');
+    return read_bank_text("[" + question_json("q", R"(, "z": )" + deep) + "]");
+  };
+  const BankReading deepest = bank_nested(json::MAX_DEPTH - 2);
+  ASSERT_EQ(deepest.status, Status::loaded);
+  EXPECT_EQ(deepest.bank.questions.size(), 1u);
+  EXPECT_EQ(bank_nested(json::MAX_DEPTH - 1).status, Status::not_json);
+  EXPECT_EQ(bank_nested(json::MAX_DEPTH).status, Status::not_json);
+  const auto entry_nested = [](std::size_t entry_levels) {
+    return read_bank_text("[" + std::string(entry_levels, '[') + std::string(entry_levels, ']') + "]").status;
+  };
+  EXPECT_EQ(entry_nested(json::MAX_DEPTH - 1), Status::not_questions);
+  EXPECT_EQ(entry_nested(json::MAX_DEPTH), Status::not_json);
 }
 
 // Each pair: two entries that differ, or agree, only in their further members.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "console.hpp"
+#include "terminal.hpp"
 
 namespace quillomere {
 namespace {
@@ -44,6 +45,24 @@ TEST(PromptLine, ShowsThePromptFirstAndTellsWhenItCannot) {
   out.setstate(std::ios::badbit);
   EXPECT_EQ(prompt_line(console, "番号で選択: ").kind, Kind::output_failed);
   EXPECT_FALSE(output_flushed(console));
+}
+
+// On a terminal each line and prompt is laid out for the width it has when it is
+// written; a prompt that fits stays whole, whatever the answer after it.
+TEST(PrintLine, LaysOutForTheTerminalsWidthAtEachLine) {
+  std::istringstream in("12345\n2\n");
+  std::ostringstream out;
+  Terminal terminal;
+  const std::vector<std::size_t> widths{12, 20, 12, 11};
+  std::size_t asked = 0;
+  terminal.columns = [&] { return widths.at(asked++); };
+  Console console{in, out, &terminal};
+  print_line(console, "aaaa bbbb cccc\n");
+  print_line(console, "aaaa bbbb cccc");
+  EXPECT_EQ(prompt_line(console, "番号で選択: ").text, "12345");
+  EXPECT_EQ(prompt_line(console, "番号で選択: ").text, "2");
+  EXPECT_EQ(out.str(), "aaaa bbbb\n  cccc\n\naaaa bbbb cccc\n番号で選択: 番号で選\n  択: ");
+  EXPECT_EQ(asked, widths.size());
 }
 
 }  // namespace

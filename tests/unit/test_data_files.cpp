@@ -52,7 +52,7 @@ TEST_F(LoadQuestions, RefusesABankTooLargeForTheParserWithoutReadingIt) {
 }
 
 TEST_F(LoadQuestions, ReadsLargeBanksWhole) {
-  // Large enough for the buffer's huge-page path.
+  // Megabytes of questions, far more than the shipped bank holds.
   std::string text = "[";
   constexpr std::size_t count = 40000;
   for (std::size_t i = 0; i < count; ++i) text += (i ? "," : "") + question_json("question " + std::to_string(i));

@@ -71,19 +71,82 @@ TEST(ReplaceFileAtomically, GivesTheNewFileTheModeOfAnOrdinaryCreate) {
   }
 }
 
-TEST(ReplaceFileAtomically, ClearsLeftoversOfKilledSavesButNotOfSavesInProgress) {
+// What a save takes away: leftovers of its own kind that nobody holds, and nothing else.
+// The learner's backups beside the progress file keep their names and their content.
+TEST(ReplaceFileAtomically, ClearsOnlyItsOwnLeftoversOfKilledSaves) {
+  const std::vector<std::string> kept = {
+      "f.backup", "f.orig01", "f.tar.gz", "f.2024-1", "f.bak~~~", "f.日本", "f~", "f.bak", "f.Ab12Cd", ".f.swp",
+      ".f.quillomere-tmp-", ".f.quillomere-tmp-Ab12Cd7", ".f.quillomere-tmp-Ab.2Cd", ".g.quillomere-tmp-Ab12Cd",
+      "notes"};
   TempDir folder;
-  for (const std::string name : {"f.Ab12Cd", "f.zzzzzz", "f.bak", "f.1234567", "g.Ab12Cd", "notes"}) {
-    folder.write(name, "x");
-  }
+  for (const std::string& name : kept) folder.write(name, "mine: " + name);
+  for (const std::string name : {".f.quillomere-tmp-Ab12Cd", ".f.quillomere-tmp-zzzzzz"}) folder.write(name, "x");
   // A save in progress holds a lock on its file.
-  const FileDescriptor busy(::open((folder.path() / "f.Busy01").c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600));
+  const FileDescriptor busy(
+      ::open((folder.path() / ".f.quillomere-tmp-Busy01").c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600));
   ASSERT_EQ(::flock(busy.get(), LOCK_EX), 0);
   ASSERT_EQ(FileStatus::ok, replace_file_atomically(folder.path() / "f", "new"));
   std::vector<std::string> left = others_in(folder.path(), "f");
+  std::vector<std::string> expected = kept;
+  expected.emplace_back(".f.quillomere-tmp-Busy01");
   std::ranges::sort(left);
-  EXPECT_EQ(left, (std::vector<std::string>{"f.1234567", "f.Busy01", "f.bak", "g.Ab12Cd", "notes"}));
+  std::ranges::sort(expected);
+  EXPECT_EQ(left, expected);
+  for (const std::string& name : kept) EXPECT_EQ(folder.read(name), "mine: " + name);
   EXPECT_EQ(folder.read("f"), "new");
+}
+
+// A folder full of leftovers cannot hold a save up: each save takes at most a thousand.
+TEST(ReplaceFileAtomically, SweepsABoundedNumberOfLeftoversPerSave) {
+  TempDir folder;
+  for (int i = 0; i < 1500; ++i) {
+    std::string unique = std::to_string(100000 + i);
+    folder.write(".f.quillomere-tmp-" + unique, "x");
+  }
+  ASSERT_EQ(FileStatus::ok, replace_file_atomically(folder.path() / "f", "1"));
+  EXPECT_EQ(others_in(folder.path(), "f").size(), 500u);
+  ASSERT_EQ(FileStatus::ok, replace_file_atomically(folder.path() / "f", "2"));
+  EXPECT_TRUE(others_in(folder.path(), "f").empty());
+}
+
+// Through a link to the learner's own folder, the same holds there.
+TEST(ReplaceFileAtomically, TakesNothingOfTheLearnersInALinkedFolder) {
+  TempDir folder;
+  std::filesystem::create_directory(folder.path() / "real");
+  folder.write("real/f.backup", "mine");
+  std::filesystem::create_directory_symlink("real", folder.path() / "link");
+  ASSERT_EQ(FileStatus::ok, replace_file_atomically(folder.path() / "link" / "f", "new"));
+  EXPECT_EQ(folder.read("real/f.backup"), "mine");
+  EXPECT_EQ(folder.read("real/f"), "new");
+}
+
+// Copies saving at once never make one another fail, and the file always holds one
+// whole save.
+TEST(ReplaceFileAtomically, ConcurrentSavesAllSucceed) {
+  TempDir folder;
+  const std::filesystem::path target = folder.path() / "f";
+  constexpr int savers = 8;
+  constexpr int saves = 300;
+  std::vector<pid_t> children;
+  for (int saver = 0; saver < savers; ++saver) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      int failed = 0;
+      for (int i = 0; i < saves; ++i) {
+        if (replace_file_atomically(target, "saved by " + std::to_string(saver)) != FileStatus::ok) ++failed;
+      }
+      ::_exit(failed == 0 ? 0 : 1);
+    }
+    children.push_back(child);
+  }
+  for (const pid_t child : children) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a save failed in child " << child;
+  }
+  EXPECT_TRUE(folder.read("f").starts_with("saved by ")) << folder.read("f");
+  EXPECT_TRUE(others_in(folder.path(), "f").empty());
 }
 
 TEST(ReplaceFileAtomically, SavesKilledAtAnyMomentLeaveNoDebrisBehind) {
@@ -102,7 +165,7 @@ TEST(ReplaceFileAtomically, SavesKilledAtAnyMomentLeaveNoDebrisBehind) {
   }
   ASSERT_EQ(FileStatus::ok, replace_file_atomically(target, "last"));
   EXPECT_EQ(folder.read("f"), "last");
-  EXPECT_LE(others_in(folder.path(), "f").size(), 2u);
+  EXPECT_EQ(others_in(folder.path(), "f"), std::vector<std::string>{});
 }
 
 TEST(ReplaceFileAtomically, LeavesTheTargetAsItWasWhenItCannotReplaceIt) {

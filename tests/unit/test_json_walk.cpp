@@ -20,7 +20,7 @@ TEST(CanonicalNumber, GivesEqualFormsForEqualValues) {
   };
   for (const auto& group : equal_groups) {
     for (const std::string& token : group) {
-      ASSERT_TRUE(canonical_number(token)) << token;
+      EXPECT_TRUE(canonical_number(token)) << token;
       EXPECT_EQ(canonical_number(token), canonical_number(group.front())) << token << " vs " << group.front();
     }
   }

@@ -40,7 +40,11 @@ INSTANTIATE_TEST_SUITE_P(
         PositionCase{R"({"last_index": 7, "x": tru})", std::nullopt},
         PositionCase{R"({"last_index": 07})", std::nullopt},
         PositionCase{"{\"last_index\": 7, \"x\": \"\xff\"}", std::nullopt},
-        // Deeper than any value is read: no position, and no crash however deep.
+        // The object is level 1: a member nests at most MAX_DEPTH - 1 levels, and no
+        // crash however deep.
+        PositionCase{R"({"last_index": 5, "z": )" + std::string(1023, '[') + std::string(1023, ']') + "}", 5},
+        PositionCase{R"({"last_index": 5, "z": )" + std::string(1024, '[') + std::string(1024, ']') + "}",
+                     std::nullopt},
         PositionCase{R"({"last_index": 5, "z": )" + std::string(2000, '[') + std::string(2000, ']') + "}",
                      std::nullopt},
         PositionCase{R"({"last_index": 5, "z": )" + std::string(40000, '{') + "}", std::nullopt}));

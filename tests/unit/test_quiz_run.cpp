@@ -52,6 +52,21 @@ TEST(RunQuiz, PrintsTheWholeDialogueExactly) {
             "📖 まずは基礎からコツコツと！応援しています！\n");
 }
 
+// Nothing of a bank reaches the terminal raw but the line feeds of an explanation.
+TEST(RunQuiz, ShowsControlCharactersOfTheBankVisibly) {
+  const std::vector<Question> bank = {
+      Question{"Clear \x1b[2J -------\a.", {"x\x7f"}, "x\xc2\x85", std::string_view("Line one\nline two\r\x00.", 20), ""}};
+  const Quiz quiz = play(bank, bank, "1\n");
+  EXPECT_EQ(quiz.output,
+            "📝 TOEIC Part 5 穴埋め問題\n\n"
+            "Q1 [登録番号: #0]: Clear \\u001B[2J -------\\u0007.\n"
+            "  1. x\\u007F\n"
+            "あなたの答え（番号で入力）: ❌ 不正解。正しい答えは「x\\u0085」です。\n"
+            "📘 解説: Line one\nline two\\u000D\\u0000.\n\n"
+            "🎯 あなたのスコア: 0 / 1\n"
+            "📖 まずは基礎からコツコツと！応援しています！\n");
+}
+
 // The option printed on the chosen line is the one judged, whatever the shuffle did.
 TEST(RunQuiz, JudgesTheOptionShownOnTheChosenLine) {
   const std::vector<Question> bank = {make_question("Q", {"a", "b", "c", "d"}, "c")};
