@@ -271,7 +271,7 @@ void check_bank(const BankReading& reading, const std::function<void(const Findi
   std::size_t entry = 0;
   for (const Question& question : reading.bank.questions) {
     // Each entry that a problem names comes before this question.
-    while (problem != reading.problems.end() && *problem->entry == entry) {
+    while (problem != reading.problems.end() && problem->entry == entry) {
       report_problems_before(entry + 1);
       ++entry;
     }
