@@ -1,5 +1,6 @@
 # Release packages: a .deb that installs under /usr like any Debian program, and a
-# relocatable .tar.gz. Build them with `cpack -G "DEB;TGZ"` in the build folder.
+# relocatable .tar.gz that carries what it needs (cmake/Tarball.cmake). Build them with
+# `cpack -G "DEB;TGZ"` in a build folder configured with -DQUILLOMERE_TARBALL=ON.
 
 # Debian wants manual pages and changelogs gzip-compressed; -n leaves out the time stamp
 # so that rebuilding the same file gives the same bytes.
@@ -19,7 +20,11 @@ endforeach()
 add_custom_target(quillomere_compressed_docs ALL DEPENDS ${quillomere_compressed})
 
 # Name, version, summary and home page come from project().
-set(CPACK_GENERATOR "DEB;TGZ")
+if(QUILLOMERE_TARBALL)
+  set(CPACK_GENERATOR "DEB;TGZ")
+else()
+  set(CPACK_GENERATOR "DEB")
+endif()
 set(CPACK_PACKAGE_VENDOR "Quillomere Project")
 set(CPACK_PACKAGE_CONTACT "Quillomere Project <maintainers@quillomere.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION
@@ -42,12 +47,22 @@ set(CPACK_DEBIAN_PACKAGE_SECTION education)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 
-# cpack reads this once for each generator: only the .deb goes under /usr, while the
-# .tar.gz stays a tree with bin and share at its top that can be unpacked anywhere.
+# cpack reads this once for each generator: only the .deb goes under /usr, with the
+# programs built for the distribution, while the .tar.gz stays a tree with bin, lib and
+# share at its top that can be unpacked anywhere, with the programs that carry their
+# libraries. Without those a .tar.gz would run only beside the build machine's libraries.
 set(quillomere_cpack_options ${PROJECT_BINARY_DIR}/QuillomereCPackOptions.cmake)
-file(WRITE ${quillomere_cpack_options} [[
+file(CONFIGURE OUTPUT ${quillomere_cpack_options} @ONLY CONTENT [[
 if(CPACK_GENERATOR STREQUAL "DEB")
   set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+elseif(CPACK_GENERATOR STREQUAL "TGZ")
+  if(NOT @QUILLOMERE_TARBALL@)
+    message(FATAL_ERROR "The .tar.gz needs its own programs: configure with -DQUILLOMERE_TARBALL=ON")
+  endif()
+  set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
+  set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
+  set(CPACK_COMPONENT_INCLUDE_TOPLEVEL_DIRECTORY ON)
+  set(CPACK_COMPONENTS_ALL files tarball)
 endif()
 ]])
 set(CPACK_PROJECT_CONFIG_FILE ${quillomere_cpack_options})

@@ -271,7 +271,7 @@ void check_bank(const BankReading& reading, const std::function<void(const Findi
   std::size_t entry = 0;
   for (const Question& question : reading.bank.questions) {
     // Each entry that a problem names comes before this question.
-    while (problem != reading.problems.end() && *problem->entry == entry) {
+    while (problem != reading.problems.end() && problem->entry == entry) {
       report_problems_before(entry + 1);
       ++entry;
     }
@@ -288,6 +288,7 @@ void check_bank(const BankReading& reading, const std::function<void(const Findi
     if (entry % WINDOW == 0) window_choices.clear();
     std::vector<std::string_view> choices(question.options.begin(), question.options.end());
     std::ranges::sort(choices);
+    // NOLINTNEXTLINE(modernize-use-ranges): clang 14 cannot compile libstdc++ 12's std::ranges::unique.
     choices.erase(std::unique(choices.begin(), choices.end()), choices.end());
     const auto [earlier, fresh] = window_choices.try_emplace(std::move(choices), entry);
     if (!fresh) {
@@ -370,8 +371,9 @@ void add_block_means(const Mix& mix, std::vector<std::string>& lines) {
     double sum = 0;
     std::size_t counted = 0;
     for (std::size_t i = start; i < end; ++i) {
-      if (!mix.levels[i]) continue;
-      sum += std::stod(std::string(LEVELS[*mix.levels[i]]));
+      const std::optional<std::size_t>& level = mix.levels[i];
+      if (!level) continue;
+      sum += std::stod(std::string(LEVELS[*level]));
       ++counted;
     }
     const std::string mean = counted ? one_decimal(sum / static_cast<double>(counted)) : "レベルなし";
@@ -384,7 +386,7 @@ void add_narrow_windows(const Mix& mix, std::vector<std::string>& lines) {
   for (std::size_t start = 0; start + WINDOW <= mix.categories.size(); start += WINDOW) {
     std::set<std::size_t> kinds;
     for (std::size_t i = start; i < start + WINDOW; ++i) {
-      if (mix.categories[i]) kinds.insert(*mix.categories[i]);
+      if (const std::optional<std::size_t>& category = mix.categories[i]) kinds.insert(*category);
     }
     if (kinds.size() < FEWEST_CATEGORIES_IN_WINDOW) {
       narrow.push_back(concat({"  #", std::to_string(start), "〜#", std::to_string(start + WINDOW - 1), " ",

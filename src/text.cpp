@@ -48,6 +48,7 @@ Decoded decode_at(std::string_view text, std::size_t i) {
   const auto length = static_cast<int32_t>(window.size());
   int32_t offset = 0;
   UChar32 c = 0;
+  // NOLINTNEXTLINE(bugprone-inc-dec-in-conditions): ICU's decoding macro advances offset as it reads.
   U8_NEXT(bytes, offset, length, c);
   return {c, i + static_cast<std::size_t>(offset)};
 }

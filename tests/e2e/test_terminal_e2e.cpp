@@ -117,7 +117,8 @@ std::size_t count_of(std::string_view text, std::string_view part) {
 
 TEST(Terminal, BreaksLongLinesWithinTheWidthAndOnlyWhereLineBreakingAllows) {
   TempDir folder;
-  folder.write("new_questions.json", bank_of_long_lines());
+  const std::string bank = bank_of_long_lines();
+  folder.write("new_questions.json", bank);
   const Finished piped = run_program(folder.path(), ANSWERS);
   ASSERT_EQ(piped.exit_status, 0);
   ASSERT_NE(piped.output.find(LONG_WORD), std::string::npos);
@@ -135,7 +136,8 @@ TEST(Terminal, BreaksLongLinesWithinTheWidthAndOnlyWhereLineBreakingAllows) {
       const std::string_view text = std::string_view(line).substr(std::min(line.find_first_not_of(' '), line.size()));
       for (const std::string_view never_first : {"」", "。", "、"}) EXPECT_FALSE(text.starts_with(never_first)) << line;
     }
-    EXPECT_EQ(count_of(shown.output, "-------"), 5u);
+    // Every blank of the bank, in its texts and in the shipped explanation that quotes one, shows whole.
+    EXPECT_EQ(count_of(shown.output, "-------"), count_of(bank, "-------"));
     EXPECT_EQ(count_of(shown.output, "-------"), count_of(piped.output, "-------"));
 
     // The word that has no break opportunity is cut where each line is full.

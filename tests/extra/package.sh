@@ -1,12 +1,19 @@
 #!/usr/bin/env bash
 # Builds the release packages and checks that each one installs and runs like an
-# ordinary program: the .deb through dpkg, the .tar.gz unpacked and then moved.
-# Usage: package.sh REPO_ROOT (as root, since it installs and removes the .deb).
+# ordinary program: the .deb through dpkg, the .tar.gz unpacked and then moved, and the
+# .tar.gz again on a second system, a minimal Debian 13 without simdjson or ICU.
+# Usage: package.sh REPO_ROOT (as root, since it installs and removes the .deb and runs
+# the second system in a chroot).
+#
+# The chroot is made once with debootstrap, from the Debian mirror that apt uses here,
+# and kept in QUILLOMERE_CHROOT_CACHE (default /var/cache/quillomere) for later runs,
+# which leave it as they found it.
 set -euo pipefail
 root=$(cd "${1:?usage: package.sh REPO_ROOT}" && pwd)
 build=$root/build/package
 work=$(mktemp -d)
 installed_here=false
+debian13=${QUILLOMERE_CHROOT_CACHE:-/var/cache/quillomere}/debian-13-minbase
 
 fail() {
   echo "FAIL: $*" >&2
@@ -41,12 +48,15 @@ farewell_bytes=$(printf '%s\n' "$farewell" | wc -c)
 
 # One continue-mode quiz answered "1" five times, then "n" to the offer of another,
 # started from an empty directory so that only the package's own bank can be found.
+# Usage: run_quiz LABEL COMMAND...; the command starts the program in the directory that
+# it is given first.
 run_quiz() {
-  local program=$1 label=$2 dir out err status=0
+  local label=$1 dir out err status=0
+  shift
   dir=$(mktemp -d -p "$work" run.XXXXXX)
   out=$work/$(basename "$dir").out
   err=$work/$(basename "$dir").err
-  (cd "$dir" && printf '1\n1\n1\n1\n1\n1\nn\n' | "$program") >"$out" 2>"$err" || status=$?
+  printf '1\n1\n1\n1\n1\n1\nn\n' | "$@" "$dir" >"$out" 2>"$err" || status=$?
   show() {
     echo "--- output of $label:" >&2
     tail -n 15 "$out" "$err" >&2
@@ -63,6 +73,53 @@ run_quiz() {
   ok "$label: quiz ran from an empty directory, exit 0, progress saved as {\"last_index\": 5}"
 }
 
+# Usage: here PROGRAM DIR: runs PROGRAM in DIR on this machine.
+here() { (cd "$2" && exec "$1"); }
+
+# Usage: in_debian13 TREE PROGRAM DIR [ARGUMENT...]: runs PROGRAM, a path inside the
+# unpacked tarball TREE, in the Debian 13 chroot from DIR, with the environment of a fresh
+# login. There TREE is /opt and DIR is /tmp, in a mount namespace of the command's own,
+# so that nothing stays mounted in the shared chroot and parallel runs do not meet.
+in_debian13() {
+  local tree=$1 program=$2 dir=$3
+  shift 3
+  # shellcheck disable=SC2016 # expanded by the inner shell
+  unshare --mount --propagation private -- /bin/sh -c '
+    root=$1 tree=$2 dir=$3
+    shift 3
+    mount -t proc proc "$root/proc" && mount --bind "$tree" "$root/opt" && mount --bind "$dir" "$root/tmp" &&
+      exec chroot "$root" /usr/bin/env -i -C /tmp PATH=/usr/bin:/bin HOME=/root "$@"
+  ' sh "$debian13" "$tree" "$dir" "/opt/$program" "$@"
+}
+
+# The Debian suite that this machine's apt follows names the mirror to take Debian 13 from.
+debian_mirror() {
+  local suite
+  suite=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+  apt-get indextargets --format '$(RELEASE) $(REPO_URI)' 2>/dev/null | awk -v suite="$suite" '$1 == suite { print $2; exit }'
+}
+
+# Makes the Debian 13 chroot unless an earlier run left it; a chroot that cannot be made
+# fails the test, since the tarball would then not have been tried on a second system.
+make_debian13() {
+  [[ -x $debian13/usr/bin/env ]] && return
+  local mirror partial
+  command -v debootstrap >/dev/null || fail "debootstrap is missing (scripts/install-deps --test installs it), so no Debian 13 chroot can be made to try the .tar.gz in"
+  mirror=$(debian_mirror)
+  [[ -n $mirror ]] || fail "apt here follows no Debian mirror to make a Debian 13 chroot from, so the .tar.gz was not tried on a second system"
+  mkdir -p "$(dirname "$debian13")"
+  partial=$(mktemp -d "$debian13.XXXXXX")
+  chmod 755 "$partial" # the root folder of a system, not a private temporary one
+  echo "making a minimal Debian 13 in $debian13 with debootstrap from $mirror (once; later runs reuse it)"
+  if ! debootstrap --variant=minbase trixie "$partial" "$mirror" >"$work/debootstrap.log" 2>&1; then
+    tail -n 20 "$work/debootstrap.log" >&2
+    rm -rf --one-file-system "$partial"
+    fail "debootstrap could not make a Debian 13 chroot from $mirror, so the .tar.gz was not tried on a second system"
+  fi
+  # A run in parallel may have finished first; its chroot serves as well.
+  mv -T "$partial" "$debian13" 2>/dev/null || rm -rf --one-file-system "$partial"
+}
+
 for page in "$root"/man/*.1; do
   warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
   [[ -z $warnings ]] || fail "$(basename "$page") renders with warnings: $warnings"
@@ -70,7 +127,7 @@ for page in "$root"/man/*.1; do
 done
 
 rm -rf "$build"
-quietly configure cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUILLOMERE_BUILD_TESTS=OFF
+quietly configure cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUILLOMERE_BUILD_TESTS=OFF -DQUILLOMERE_TARBALL=ON
 quietly build cmake --build "$build"
 (cd "$build" && quietly cpack cpack -G "DEB;TGZ")
 
@@ -87,11 +144,11 @@ dpkg-deb -c "$deb" | sed 's/^/  /'
 contents=$(dpkg-deb -c "$deb" | awk '{print $NF}')
 for path in ./usr/bin/quillomere ./usr/bin/quillomere-check-bank ./usr/share/quillomere/new_questions.json \
   ./usr/share/man/man1/quillomere.1.gz ./usr/share/man/man1/quillomere-check-bank.1.gz \
-  ./usr/share/doc/quillomere/README.md ./usr/share/doc/quillomere/copyright \
+  ./usr/share/doc/quillomere/README.md ./usr/share/doc/quillomere/README.ja.md ./usr/share/doc/quillomere/copyright \
   ./usr/share/doc/quillomere/changelog.Debian.gz; do
   grep -qxF "$path" <<<"$contents" || fail "$(basename "$deb") lacks $path"
 done
-ok "package holds both programs, the bank, both manual pages, the README, the copyright file and the changelog"
+ok "package holds both programs, the bank, both manual pages, both READMEs, the copyright file and the changelog"
 lintian_log=$work/lintian.log
 lintian --fail-on error,warning --tag-display-limit 0 "$deb" >"$lintian_log" 2>&1 || {
   cat "$lintian_log" >&2
@@ -114,7 +171,7 @@ else
   installed_here=true
   [[ $(command -v quillomere) == /usr/bin/quillomere ]] || fail "quillomere on the PATH is $(command -v quillomere || echo nothing)"
   ok "dpkg -i put quillomere on the PATH at /usr/bin/quillomere"
-  run_quiz quillomere "installed .deb"
+  run_quiz "installed .deb" here quillomere
   [[ $(man -w quillomere) == /usr/share/man/man1/quillomere.1.gz ]] || fail "man -w quillomere does not find the installed page"
   ok "man -w quillomere finds /usr/share/man/man1/quillomere.1.gz"
   quietly remove dpkg -r quillomere
@@ -131,6 +188,18 @@ tar -xzf "$tgz" -C "$work/unpacked"
 top=$(basename "$tgz" .tar.gz)
 [[ -x $work/unpacked/$top/bin/quillomere ]] || fail "$(basename "$tgz") has no $top/bin/quillomere"
 mv "$work/unpacked/$top" "$work/moved"
-run_quiz "$work/moved/bin/quillomere" "moved .tar.gz tree"
+run_quiz "moved .tar.gz tree" here "$work/moved/bin/quillomere"
+
+# (c) The same tree on a second system that has neither simdjson nor ICU: a minimal Debian 13.
+make_debian13
+[[ $(cut -d. -f1 "$debian13/etc/debian_version") == 13 ]] || fail "$debian13 is no Debian 13: $(cat "$debian13/etc/debian_version")"
+for library in libsimdjson libicuuc; do
+  [[ -z $(find "$debian13/usr/lib" -name "$library.so*" -print -quit) ]] || fail "$debian13 has $library of its own, so it cannot show that the tarball carries it"
+done
+run_quiz ".tar.gz tree in a minimal Debian 13" in_debian13 "$work/moved" bin/quillomere
+mkdir "$work/check"
+checked=$(in_debian13 "$work/moved" bin/quillomere-check-bank "$work/check" --strict /opt/share/quillomere/new_questions.json 2>&1) ||
+  fail "the tarball's checker fails on its own bank in Debian 13: $checked"
+ok "the tarball's checker passes its own bank in Debian 13: $checked"
 
 echo "package tests passed"
