@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "data_files.hpp"
+#include "question.hpp"
 
 namespace quillomere {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "console.hpp"
-#include "data_files.hpp"
+#include "question.hpp"
 #include "random.hpp"
 
 namespace quillomere {
