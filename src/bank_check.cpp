@@ -228,18 +228,28 @@ void check_fields(const Question& question, std::size_t entry, Findings& finding
   }
 }
 
+// Why a file could not be read, for the learner's author.
+std::string unread_description(FileStatus file) {
+  switch (file) {
+    case FileStatus::missing:
+      return "ファイルが見つかりません。";
+    case FileStatus::too_large:
+      return "ファイルが大きすぎて読み込めません（4 GiB 未満にしてください）。";
+    case FileStatus::ok:
+    case FileStatus::unreadable:
+    case FileStatus::unwritable:
+      break;
+  }
+  return "ファイルを読み込めません（ファイルではないか、読み取りの権限がありません）。";
+}
+
 }  // namespace
 
 void check_bank(const BankReading& reading, const std::function<void(const Finding&)>& report) {
   using Status = BankReading::Status;
   switch (reading.status) {
-    case Status::missing:
-      return report({Severity::error, std::nullopt, "ファイルが見つかりません。"});
-    case Status::unreadable:
-      return report({Severity::error, std::nullopt,
-                     "ファイルを読み込めません（ファイルではないか、読み取りの権限がありません）。"});
-    case Status::too_large:
-      return report({Severity::error, std::nullopt, "ファイルが大きすぎて読み込めません（4 GiB 未満にしてください）。"});
+    case Status::unread:
+      return report({Severity::error, std::nullopt, unread_description(reading.file)});
     case Status::not_json:
       return report({Severity::error, reading.error_position,
                      "JSON として正しくありません。UTF-8（BOM なし）の JSON 配列で書いてください。"});

@@ -448,7 +448,7 @@ std::shared_ptr<BankStorage> BankReader::free_storage() {
 }
 
 BankReading BankReader::read_text(std::string_view json_text) {
-  if (json_text.size() > MAX_BANK_BYTES) return BankReading::failure(BankReading::Status::too_large);
+  if (json_text.size() > MAX_BANK_BYTES) return BankReading::unread(FileStatus::too_large);
   std::shared_ptr<BankStorage> storage = free_storage();
   std::ranges::copy(json_text, storage->resize(json_text.size()));
   return read_bank(std::move(storage), limits_);
@@ -456,18 +456,9 @@ BankReading BankReader::read_text(std::string_view json_text) {
 
 BankReading BankReader::read_file(const std::filesystem::path& path) {
   std::shared_ptr<BankStorage> storage = free_storage();
-  switch (read_whole_file(path, MAX_BANK_BYTES, [&storage](std::size_t size) { return storage->resize(size); })) {
-    case FileStatus::ok:
-      return read_bank(std::move(storage), limits_);
-    case FileStatus::missing:
-      return BankReading::failure(BankReading::Status::missing);
-    case FileStatus::too_large:
-      return BankReading::failure(BankReading::Status::too_large);
-    case FileStatus::unreadable:
-    case FileStatus::unwritable:
-      break;
-  }
-  return BankReading::failure(BankReading::Status::unreadable);
+  const FileStatus file =
+      read_whole_file(path, MAX_BANK_BYTES, [&storage](std::size_t size) { return storage->resize(size); });
+  return file == FileStatus::ok ? read_bank(std::move(storage), limits_) : BankReading::unread(file);
 }
 
 BankReading read_bank_text(std::string_view json_text) { return BankReader().read_text(json_text); }

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "file_io.hpp"
 #include "question.hpp"
 
 namespace quillomere {
@@ -28,8 +29,14 @@ struct TextPosition {
 };
 
 struct BankReading {
-  enum class Status { loaded, missing, unreadable, too_large, not_json, not_questions };
+  enum class Status {
+    loaded,
+    unread,  // the text could not be had: `file` says why
+    not_json,
+    not_questions,
+  };
   Status status = Status::loaded;
+  FileStatus file = FileStatus::ok;
   // When loaded, the questions; when not_questions, those entries that are questions
   // (the others are the ones the problems name).
   QuestionBank bank;
@@ -43,10 +50,11 @@ struct BankReading {
   // reading keeps ran out; none when every entry was examined.
   std::optional<std::size_t> unexamined_offset;
 
-  // A reading that ended with `status` and nothing else.
-  static BankReading failure(Status status) {
+  // A reading that could not have the text.
+  static BankReading unread(FileStatus file) {
     BankReading reading;
-    reading.status = status;
+    reading.status = Status::unread;
+    reading.file = file;
     return reading;
   }
 };
