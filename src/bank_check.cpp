@@ -16,10 +16,8 @@ namespace quillomere {
 namespace {
 
 constexpr std::string_view BLANK = "-------";
-constexpr std::size_t WINDOW = 5;
 constexpr std::size_t BLOCK = 100;
-constexpr std::size_t CHOICES = 4;
-constexpr std::size_t FEWEST_CATEGORIES_IN_WINDOW = 3;
+constexpr std::size_t FEWEST_CATEGORIES_IN_QUIZ = 3;
 
 // A text of the bank inside a finding, with its control characters escaped so that the
 // finding stays one line and the terminal shows what is there.
@@ -32,14 +30,19 @@ std::string one_decimal(double value) {
   return buffer.data();
 }
 
+// "#first〜#last": a run of registration numbers, both ends included.
+std::string entry_range(std::size_t first, std::size_t last) {
+  return concat({"#", std::to_string(first), "〜#", std::to_string(last)});
+}
+
 std::string percent(std::size_t part, std::size_t whole) {
   return one_decimal(whole == 0 ? 0.0 : 100.0 * static_cast<double>(part) / static_cast<double>(whole)) + "%";
 }
 
 // Byte offsets to places, walking the text forward once while the offsets rise.
-class Positions {
+class PositionCursor {
  public:
-  explicit Positions(std::string_view text) : text_(text) {}
+  explicit PositionCursor(std::string_view text) : text_(text) {}
 
   TextPosition at(std::size_t offset) {
     if (offset < offset_) {
@@ -114,13 +117,13 @@ std::string code_point(char32_t c) {
 
 // What a question's further member `name` holds among `values` (their canonical
 // encodings): whether the member is there, and which of them it is.
-struct Named {
+struct Tag {
   bool present = false;
   std::optional<std::size_t> index;
 };
 
 template <std::size_t N>
-Named named_value(const Question& question, std::string_view name, const std::array<std::string, N>& values) {
+Tag tag_value(const Question& question, std::string_view name, const std::array<std::string, N>& values) {
   const std::optional<std::string_view> encoded = json::find_canonical_member(question.other_members, name);
   if (!encoded) return {};
   const auto* found = std::ranges::find(values, *encoded);
@@ -150,8 +153,8 @@ const std::array<std::string, LEVELS.size()>& level_encodings() {
 }
 
 // The category among CATEGORIES and the level among LEVELS that a question names.
-Named category_of(const Question& question) { return named_value(question, "category", category_encodings()); }
-Named level_of(const Question& question) { return named_value(question, "level", level_encodings()); }
+Tag category_of(const Question& question) { return tag_value(question, "category", category_encodings()); }
+Tag level_of(const Question& question) { return tag_value(question, "level", level_encodings()); }
 
 // Hands the findings of the entries to the report, each with its entry's position.
 class Findings {
@@ -168,20 +171,22 @@ class Findings {
 
  private:
   const BankReading& reading_;
-  Positions positions_;
+  PositionCursor positions_;
   const std::function<void(const Finding&)>& report_;
 };
 
 void check_fields(const Question& question, std::size_t entry, Findings& findings) {
   const std::string label = entry_label(entry);
   if (trim_line(question.text).empty()) findings.add(entry, Severity::error, label + "の \"text\" が空です。");
-  if (trim_line(question.explanation).empty()) findings.add(entry, Severity::error, label + "の \"explanation\" が空です。");
+  if (trim_line(question.explanation).empty())
+    findings.add(entry, Severity::error, label + "の \"explanation\" が空です。");
   const auto matches = std::ranges::count(question.options, question.answer);
   if (matches == 0) {
     findings.add(entry, Severity::error,
-        label + "の \"answer\" " + quoted(question.answer) + " がどの選択肢とも一致しません。");
+                 label + "の \"answer\" " + quoted(question.answer) + " がどの選択肢とも一致しません。");
   } else if (matches > 1) {
-    findings.add(entry, Severity::error, label + "の \"answer\" " + quoted(question.answer) + " が複数の選択肢と一致します。");
+    findings.add(entry, Severity::error,
+                 label + "の \"answer\" " + quoted(question.answer) + " が複数の選択肢と一致します。");
   }
   std::set<std::string_view> seen;
   std::set<std::string_view> reported;
@@ -193,11 +198,12 @@ void check_fields(const Question& question, std::size_t entry, Findings& finding
 
   if (const std::size_t blanks = count_blanks(question.text); blanks != 1) {
     findings.add(entry, Severity::warning,
-        concat({label, "の \"text\" に空所 ------- がちょうど 1 つではありません（", std::to_string(blanks),
-                " 個）。"}));
+                 concat({label, "の \"text\" に空所 ------- がちょうど 1 つではありません（", std::to_string(blanks),
+                         " 個）。"}));
   }
   if (question.options.size() != CHOICES) {
-    findings.add(entry, Severity::warning,
+    findings.add(
+        entry, Severity::warning,
         concat({label, "の選択肢が 4 つではありません（", std::to_string(question.options.size()), " 個）。"}));
   }
   for (std::size_t k = 0; k < question.options.size(); ++k) {
@@ -208,7 +214,7 @@ void check_fields(const Question& question, std::size_t entry, Findings& finding
   const auto check_controls = [&](std::string_view field, std::string_view text, bool line_feeds_allowed = false) {
     if (const std::optional<char32_t> c = first_control(text, line_feeds_allowed)) {
       findings.add(entry, Severity::warning,
-          concat({label, "の \"", field, "\" に制御文字 ", code_point(*c), " があります。"}));
+                   concat({label, "の \"", field, "\" に制御文字 ", code_point(*c), " があります。"}));
       return true;
     }
     return false;
@@ -220,10 +226,10 @@ void check_fields(const Question& question, std::size_t entry, Findings& finding
   check_controls("answer", question.answer);
   check_controls("explanation", question.explanation, true);
 
-  if (const Named category = category_of(question); category.present && !category.index) {
+  if (const Tag category = category_of(question); category.present && !category.index) {
     findings.add(entry, Severity::warning, label + "の \"category\" が決められた分野のどれでもありません。");
   }
-  if (const Named level = level_of(question); level.present && !level.index) {
+  if (const Tag level = level_of(question); level.present && !level.index) {
     findings.add(entry, Severity::warning, label + "の \"level\" が 400、600、730、860 のどれでもありません。");
   }
 }
@@ -295,17 +301,17 @@ void check_bank(const BankReading& reading, const std::function<void(const Findi
       findings.add(entry, Severity::warning,
                    label + "の \"text\" が" + entry_label(same_text->second) + "と同じです。");
     }
-    if (entry % WINDOW == 0) window_choices.clear();
+    if (entry % QUIZ_SIZE == 0) window_choices.clear();
     std::vector<std::string_view> choices(question.options.begin(), question.options.end());
     std::ranges::sort(choices);
     choices.erase(std::unique(choices.begin(), choices.end()), choices.end());
     const auto [earlier, fresh] = window_choices.try_emplace(std::move(choices), entry);
     if (!fresh) {
-      const std::size_t window_start = entry / WINDOW * WINDOW;
-      findings.add(entry, Severity::warning,
-                   concat({label, "の選択肢の組が、同じ 5 問の組（#", std::to_string(window_start), "〜#",
-                           std::to_string(window_start + WINDOW - 1), "）の", entry_label(earlier->second),
-                           "と同じです。"}));
+      const std::size_t window_start = entry / QUIZ_SIZE * QUIZ_SIZE;
+      findings.add(
+          entry, Severity::warning,
+          concat({label, "の選択肢の組が、同じ 5 問の組（", entry_range(window_start, window_start + QUIZ_SIZE - 1),
+                  "）の", entry_label(earlier->second), "と同じです。"}));
     }
     ++entry;
   }
@@ -340,14 +346,14 @@ struct Mix {
 Mix mix_of(const std::vector<Question>& questions) {
   Mix mix;
   for (const Question& question : questions) {
-    const Named category = category_of(question);
+    const Tag category = category_of(question);
     mix.categories.push_back(category.index);
     if (category.index) {
       ++mix.per_category[*category.index];
     } else {
       ++(category.present ? mix.other_category : mix.without_category);
     }
-    const Named level = level_of(question);
+    const Tag level = level_of(question);
     mix.levels.push_back(level.index);
     if (level.index) {
       ++mix.per_level[*level.index];
@@ -385,20 +391,20 @@ void add_block_means(const Mix& mix, std::vector<std::string>& lines) {
       ++counted;
     }
     const std::string mean = counted ? one_decimal(sum / static_cast<double>(counted)) : "レベルなし";
-    lines.push_back(concat({"  #", std::to_string(start), "〜#", std::to_string(end - 1), " ", mean}));
+    lines.push_back(concat({"  ", entry_range(start, end - 1), " ", mean}));
   }
 }
 
 void add_narrow_windows(const Mix& mix, std::vector<std::string>& lines) {
   std::vector<std::string> narrow;
-  for (std::size_t start = 0; start + WINDOW <= mix.categories.size(); start += WINDOW) {
+  for (std::size_t start = 0; start + QUIZ_SIZE <= mix.categories.size(); start += QUIZ_SIZE) {
     std::set<std::size_t> kinds;
-    for (std::size_t i = start; i < start + WINDOW; ++i) {
+    for (std::size_t i = start; i < start + QUIZ_SIZE; ++i) {
       if (mix.categories[i]) kinds.insert(*mix.categories[i]);
     }
-    if (kinds.size() < FEWEST_CATEGORIES_IN_WINDOW) {
-      narrow.push_back(concat({"  #", std::to_string(start), "〜#", std::to_string(start + WINDOW - 1), " ",
-                               std::to_string(kinds.size()), " 分野"}));
+    if (kinds.size() < FEWEST_CATEGORIES_IN_QUIZ) {
+      narrow.push_back(
+          concat({"  ", entry_range(start, start + QUIZ_SIZE - 1), " ", std::to_string(kinds.size()), " 分野"}));
     }
   }
   lines.emplace_back(narrow.empty() ? "分野が 3 つ未満の 5 問の組: なし" : "分野が 3 つ未満の 5 問の組:");

@@ -25,9 +25,9 @@ using simdjson::SUCCESS;
 // text that the questions of one bank view. A reader hands the same storage to the next
 // reading once no bank holds it, so that its memory is not found and faulted in afresh.
 struct BankStorage {
-  // Room for `size` bytes, which the caller fills. Throws std::bad_alloc when the memory
-  // cannot be had.
-  char* resize(std::size_t new_size) {
+  // Room for `new_size` bytes, which the caller fills: what the storage held is given up.
+  // Throws std::bad_alloc when the memory cannot be had.
+  char* room_for(std::size_t new_size) {
     const std::size_t needed = new_size + simdjson::SIMDJSON_PADDING;
     if (needed > buffer.size()) {
       buffer = std::vector<char>();
@@ -55,8 +55,7 @@ struct BankStorage {
 
   // Fresh options memory for a bank of about `questions` questions of four options.
   std::pmr::memory_resource& reset_options(std::size_t questions) {
-    constexpr std::size_t usual_options = 4;
-    const std::size_t wanted = questions * usual_options * sizeof(std::string_view);
+    const std::size_t wanted = questions * CHOICES * sizeof(std::string_view);
     if (options_room_size < wanted) {
       options.reset();
       options_room = std::make_unique_for_overwrite<std::byte[]>(wanted);  // NOLINT(modernize-avoid-c-arrays)
@@ -135,8 +134,8 @@ error_code read_options_field(ondemand::value v, json::StringReader& strings, st
   ondemand::array array;
   if (const error_code error = v.get_array().get(array)) return error;
   state = FieldState::valid;
-  // The usual four choices in one allocation rather than three.
-  out.reserve(4);
+  // The usual choices in one allocation rather than three.
+  out.reserve(CHOICES);
   for (auto element : array) {
     ondemand::value option;
     if (const error_code error = element.get(option)) return error;
@@ -289,7 +288,7 @@ std::optional<std::size_t> end_of_top_value(std::string_view text, std::size_t s
     } else if (c == ']' || c == '}') {
       if (depth <= 1) return i + 1;
       --depth;
-    } else if (depth == 0 && (json::is_white_space(c) || c == ',' || c == ':')) {
+    } else if (depth == 0 && (json::is_json_white_space(c) || c == ',' || c == ':')) {
       return i;  // a scalar ends before this character
     }
   }
@@ -333,7 +332,7 @@ std::size_t scalar_stop_offset(ondemand::document& document, ondemand::json_type
   if (type == ondemand::json_type::number && end_error) {
     const std::size_t start = json::skip_white_space(text, 0);
     std::size_t end = start;
-    while (end < text.size() && !json::is_white_space(text[end]) &&
+    while (end < text.size() && !json::is_json_white_space(text[end]) &&
            std::string_view(",:[]{}").find(text[end]) == std::string_view::npos) {
       ++end;
     }
@@ -450,14 +449,14 @@ std::shared_ptr<BankStorage> BankReader::free_storage() {
 BankReading BankReader::read_text(std::string_view json_text) {
   if (json_text.size() > MAX_BANK_BYTES) return BankReading::unread(FileStatus::too_large);
   std::shared_ptr<BankStorage> storage = free_storage();
-  std::ranges::copy(json_text, storage->resize(json_text.size()));
+  std::ranges::copy(json_text, storage->room_for(json_text.size()));
   return read_bank(std::move(storage), limits_);
 }
 
 BankReading BankReader::read_file(const std::filesystem::path& path) {
   std::shared_ptr<BankStorage> storage = free_storage();
   const FileStatus file =
-      read_whole_file(path, MAX_BANK_BYTES, [&storage](std::size_t size) { return storage->resize(size); });
+      read_whole_file(path, MAX_BANK_BYTES, [&storage](std::size_t size) { return storage->room_for(size); });
   return file == FileStatus::ok ? read_bank(std::move(storage), limits_) : BankReading::unread(file);
 }
 

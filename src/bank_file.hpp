@@ -74,7 +74,7 @@ struct ReadingLimits {
 };
 
 // The quiz shows only the first problem and points at no entry.
-inline constexpr ReadingLimits QUIZ_READING{1, false};
+inline constexpr ReadingLimits QUIZ_LIMITS{1, false};
 
 struct BankStorage;
 

@@ -31,7 +31,7 @@ QuestionBank load_questions_from_package(std::string_view filename, std::ostream
 }
 
 QuestionBank load_questions_from_package(std::string_view filename, std::ostream& out) {
-  BankReader reader(QUIZ_READING);
+  BankReader reader(QUIZ_LIMITS);
   return load_questions_from_package(filename, out, reader);
 }
 

@@ -30,11 +30,11 @@ struct SavedPosition {
   // 0 when none can be read or it is not a non-negative whole number.
   std::size_t index = 0;
   // How reading the progress file went.
-  FileStatus file = FileStatus::ok;
+  FileStatus file_status = FileStatus::ok;
 
   // False when a progress file exists that could not be read (no permission, an I/O
   // error, no plain file): a save would replace a position that may still be in it.
-  [[nodiscard]] bool replaceable() const { return file != FileStatus::unreadable; }
+  [[nodiscard]] bool replaceable() const { return file_status != FileStatus::unreadable; }
   bool operator==(const SavedPosition&) const = default;
 };
 

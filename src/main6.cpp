@@ -89,7 +89,7 @@ void print_banner(Console& console) {
 Flow run_main_loop(Console& console, RandomEngine& engine) {
   print_banner(console);
   // The bank is read afresh every cycle; the reader only keeps the memory it reads into.
-  BankReader reader(QUIZ_READING);
+  BankReader reader(QUIZ_LIMITS);
   Flow end = Flow::go_on;
   while (end == Flow::go_on) end = run_cycle(console, engine, reader);
   return end;

@@ -11,7 +11,6 @@
 namespace quillomere {
 
 inline constexpr std::string_view BANK_FILE_NAME = "new_questions.json";
-inline constexpr std::size_t QUIZ_SIZE = 5;
 inline constexpr std::string_view FAREWELL = "👋 お疲れさまでした！また挑戦してください。";
 
 void print_banner(Console& console);

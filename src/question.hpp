@@ -1,6 +1,7 @@
 // The records of the quiz: one entry of the bank, and the questions of one reading.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <memory_resource>
 #include <string>
@@ -9,6 +10,11 @@
 #include <vector>
 
 namespace quillomere {
+
+// A quiz asks up to five questions; continue mode walks the bank five at a time.
+inline constexpr std::size_t QUIZ_SIZE = 5;
+// A question of the test offers four choices.
+inline constexpr std::size_t CHOICES = 4;
 
 // One entry of the bank. Its texts view the storage of the QuestionBank it was read
 // into (or any storage that outlives it); so does its list of options while it has the

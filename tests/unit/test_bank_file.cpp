@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "bank_file.hpp"
+#include "bank_json.hpp"
 #include "json_walk.hpp"
 
 namespace quillomere {
@@ -11,10 +12,7 @@ namespace {
 
 using Status = BankReading::Status;
 
-std::string question_json(std::string_view text, std::string_view extra = "") {
-  return std::string(R"({"text": ")") + std::string(text) +
-         R"(", "options": ["a", "b"], "answer": "a", "explanation": "e")" + std::string(extra) + "}";
-}
+using testing::question_json;
 class NotJson : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(NotJson, IsAReadFailure) {
@@ -205,7 +203,7 @@ TEST(BankReader, KeepsNoMoreProblemsThanItsLimitButChecksTheRestAsJson) {
   EXPECT_TRUE(reading.bank.questions.empty());
   EXPECT_EQ(two_problems.read_text("[0, 1, 2, tru]").status, Status::not_json);
 
-  BankReader quiz(QUIZ_READING);
+  BankReader quiz(QUIZ_LIMITS);
   const BankReading first_only = quiz.read_text("[0, 1, 2]");
   ASSERT_EQ(first_only.problems.size(), 1u);
   EXPECT_TRUE(first_only.entry_offsets.empty());
