@@ -66,7 +66,9 @@ DescriptorInput::int_type DescriptorInput::underflow() {
       return traits_type::to_int_type(buffer_[0]);
     }
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+    // On Linux EWOULDBLOCK is EAGAIN.
+    static_assert(EAGAIN == EWOULDBLOCK);
+    if (got < 0 && errno == EAGAIN) {
       pollfd waiting{fd_, POLLIN, 0};
       if (::poll(&waiting, 1, -1) >= 0 || errno == EINTR) continue;
     }

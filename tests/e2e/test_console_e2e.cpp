@@ -4,7 +4,6 @@
 
 #include <chrono>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <thread>
 
@@ -81,8 +80,7 @@ TEST(Console, PlaysTheTypicalRunExactlyAndResumesInTheNextRun) {
 // that shows the stored answer, so every verdict must be right, with its explanation.
 TEST(Console, JudgesTheShippedBankByTheLineChosen) {
   TempDir folder;
-  std::ifstream shipped(QUILLOMERE_SOURCE_DIR "/data/new_questions.json", std::ios::binary);
-  const std::string bank_text{std::istreambuf_iterator<char>(shipped), {}};
+  const std::string bank_text = testing::read_file(testing::SHIPPED_BANK);
   folder.write("new_questions.json", bank_text);
   const BankReading bank = read_bank_text(bank_text);
   ASSERT_EQ(bank.status, BankReading::Status::loaded);
