@@ -39,33 +39,6 @@ std::string percent(std::size_t part, std::size_t whole) {
   return one_decimal(whole == 0 ? 0.0 : 100.0 * static_cast<double>(part) / static_cast<double>(whole)) + "%";
 }
 
-// Byte offsets to places, walking the text forward once while the offsets rise.
-class PositionCursor {
- public:
-  explicit PositionCursor(std::string_view text) : text_(text) {}
-
-  TextPosition at(std::size_t offset) {
-    if (offset < offset_) {
-      offset_ = 0;
-      position_ = {};
-    }
-    const TextPosition step = position_in(text_.substr(offset_), offset - offset_);
-    if (step.line > 1) {
-      position_.line += step.line - 1;
-      position_.column = step.column;
-    } else {
-      position_.column += step.column - 1;
-    }
-    offset_ = offset;
-    return position_;
-  }
-
- private:
-  std::string_view text_;
-  std::size_t offset_ = 0;
-  TextPosition position_;
-};
-
 // Hashes and compares the questions of a bank through pointers, so that telling
 // repeated entries apart keeps no copy of any question.
 struct SameQuestion {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "file_io.hpp"
+#include "json_location.hpp"
 #include "question.hpp"
 
 namespace quillomere {
@@ -19,13 +20,6 @@ namespace quillomere {
 struct BankProblem {
   std::optional<std::size_t> entry;  // registration number; none for the top-level value
   std::string description;           // Japanese, without the leading mark
-};
-
-// A place in a text file, both counted from 1; the column counts characters.
-struct TextPosition {
-  std::size_t line = 1;
-  std::size_t column = 1;
-  bool operator==(const TextPosition&) const = default;
 };
 
 struct BankReading {
@@ -61,9 +55,6 @@ struct BankReading {
 
 // "登録番号 #N の問題": how messages name an entry of the bank.
 std::string entry_label(std::size_t entry);
-
-// The place of a byte offset in a text.
-TextPosition position_in(std::string_view text, std::size_t offset);
 
 // How much a reading keeps of a bank that is not a list of questions. Past the problems
 // it keeps, entries are only checked as JSON, so that a file of millions of bad entries
