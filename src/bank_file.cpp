@@ -323,6 +323,10 @@ BankReading read_bank(std::shared_ptr<BankStorage> storage, const ReadingLimits&
 
 std::string entry_label(std::size_t entry) { return concat({"登録番号 #", std::to_string(entry), " の問題"}); }
 
+std::string entry_range(std::size_t first, std::size_t last) {
+  return concat({"#", std::to_string(first), "〜#", std::to_string(last)});
+}
+
 BankReader::BankReader(ReadingLimits limits) : limits_(limits) {}
 BankReader::~BankReader() = default;
 BankReader::BankReader(BankReader&&) noexcept = default;

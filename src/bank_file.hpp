@@ -56,6 +56,9 @@ struct BankReading {
 // "登録番号 #N の問題": how messages name an entry of the bank.
 std::string entry_label(std::size_t entry);
 
+// "#first〜#last": a run of registration numbers, both ends included.
+std::string entry_range(std::size_t first, std::size_t last);
+
 // How much a reading keeps of a bank that is not a list of questions. Past the problems
 // it keeps, entries are only checked as JSON, so that a file of millions of bad entries
 // costs no more memory than a good one.
