@@ -12,24 +12,31 @@ using simdjson::SUCCESS;
 
 namespace {
 
+// Where the string that opens at `quote` ends: the offset of its closing quote, or of the
+// first control character in it, which no JSON string may hold; the size of the text
+// when it is not closed.
+std::size_t string_end(std::string_view text, std::size_t quote) {
+  for (std::size_t i = quote + 1; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c == '\\') {
+      ++i;
+    } else if (c == '"' || c < 0x20) {
+      return i;
+    }
+  }
+  return text.size();
+}
+
 // The offset just after the top-level value that begins at `start`, in a text whose
 // strings are well-formed; nothing when the value is not closed before the text ends.
 std::optional<std::size_t> end_of_top_value(std::string_view text, std::size_t start) {
   std::size_t depth = 0;
-  bool in_string = false;
   for (std::size_t i = start; i < text.size(); ++i) {
     const char c = text[i];
-    if (in_string) {
-      if (c == '\\') {
-        ++i;
-      } else if (c == '"') {
-        in_string = false;
-        if (depth == 0) return i + 1;
-      }
-      continue;
-    }
     if (c == '"') {
-      in_string = true;
+      i = string_end(text, i);
+      if (i == text.size()) return std::nullopt;
+      if (depth == 0) return i + 1;
     } else if (c == '[' || c == '{') {
       ++depth;
     } else if (c == ']' || c == '}') {
@@ -39,7 +46,7 @@ std::optional<std::size_t> end_of_top_value(std::string_view text, std::size_t s
       return i;  // a scalar ends before this character
     }
   }
-  if (in_string || depth > 0) return std::nullopt;
+  if (depth > 0) return std::nullopt;
   return text.size();
 }
 
@@ -86,26 +93,17 @@ TextPosition PositionCursor::at(std::size_t offset) {
 }
 
 std::optional<std::size_t> scan_error_offset(std::string_view text) {
-  const std::size_t valid = valid_utf8_prefix(text);
-  bool in_string = false;
-  std::size_t string_start = 0;
-  for (std::size_t i = 0; i < valid; ++i) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (!in_string) {
-      if (c == '"') {
-        in_string = true;
-        string_start = i;
-      }
-    } else if (c == '\\') {
-      ++i;
-    } else if (c == '"') {
-      in_string = false;
-    } else if (c < 0x20) {
-      return i;
-    }
+  const std::string_view valid = text.substr(0, valid_utf8_prefix(text));
+  for (std::size_t i = 0; i < valid.size(); ++i) {
+    if (valid[i] != '"') continue;
+    const std::size_t end = string_end(valid, i);
+    // A string still open where the valid UTF-8 ends: the fault is the invalid byte when
+    // there is one, else the string that is never closed.
+    if (end == valid.size()) return valid.size() < text.size() ? valid.size() : i;
+    if (valid[end] != '"') return end;
+    i = end;
   }
-  if (valid < text.size()) return valid;
-  if (in_string) return string_start;
+  if (valid.size() < text.size()) return valid.size();
   return std::nullopt;
 }
 
