@@ -52,7 +52,8 @@ TEST(ReadBank, ReportsTheFirstProblemOfWellFormedBanksThatHoldNoQuestionList) {
   };
   for (const auto& [text, description] : cases) {
     const BankReading reading = read_bank_text(text);
-    ASSERT_EQ(reading.status, Status::not_questions) << text;
+    EXPECT_EQ(reading.status, Status::not_questions) << text;
+    if (reading.problems.empty()) continue;  // a failed case must not hide the later ones
     EXPECT_EQ(reading.problems.front().description, description) << text;
   }
 }
@@ -82,8 +83,9 @@ TEST(ReadBank, TellsWhereTheTextStopsBeingJson) {
   };
   for (const auto& [text, position] : cases) {
     const BankReading reading = read_bank_text(text);
-    ASSERT_EQ(reading.status, Status::not_json) << text;
-    ASSERT_TRUE(reading.error_position) << text;
+    EXPECT_EQ(reading.status, Status::not_json) << text;
+    EXPECT_TRUE(reading.error_position) << text;
+    if (!reading.error_position) continue;  // a failed case must not hide the later ones
     EXPECT_EQ(reading.error_position->line, position.line) << text;
     EXPECT_EQ(reading.error_position->column, position.column) << text;
   }
@@ -175,7 +177,8 @@ TEST(ReadBank, FurtherMembersTakePartInEqualityByValue) {
     for (const auto& [left, right] : *cases) {
       const BankReading reading =
           read_bank_text("[" + question_json("q", left) + "," + question_json("q", right) + "]");
-      ASSERT_EQ(reading.status, Status::loaded) << left << " / " << right;
+      EXPECT_EQ(reading.status, Status::loaded) << left << " / " << right;
+      if (reading.bank.questions.size() != 2) continue;  // a failed case must not hide the later ones
       EXPECT_EQ(reading.bank.questions[0] == reading.bank.questions[1], expect_equal) << left << " / " << right;
     }
   }
