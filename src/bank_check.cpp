@@ -93,8 +93,9 @@ class Findings {
 void check_fields(const Question& question, std::size_t entry, Findings& findings) {
   const std::string label = entry_label(entry);
   if (trim_line(question.text).empty()) findings.add(entry, Severity::error, label + "の \"text\" が空です。");
-  if (trim_line(question.explanation).empty())
+  if (trim_line(question.explanation).empty()) {
     findings.add(entry, Severity::error, label + "の \"explanation\" が空です。");
+  }
   const auto matches = std::ranges::count(question.options, question.answer);
   if (matches == 0) {
     findings.add(entry, Severity::error,
