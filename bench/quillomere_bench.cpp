@@ -176,7 +176,7 @@ void BM_LaterCycle(benchmark::State& state) {
   const auto count = static_cast<std::size_t>(state.range(0));
   const std::filesystem::path& path = bank_files().path(count);
   const auto bytes = static_cast<std::int64_t>(std::filesystem::file_size(path));
-  quillomere::BankReader reader(quillomere::QUIZ_READING);
+  quillomere::BankReader reader(quillomere::QUIZ_LIMITS);
   benchmark::DoNotOptimize(reader.read_file(path));
   const long faults_before = minor_faults();
   for (auto _ : state) {

@@ -33,7 +33,7 @@ std::size_t touch(const Question& question) {
 
 void check_reading(const BankReading& reading) {
   // A text has no file status.
-  FUZZ_CHECK(reading.status != BankReading::Status::missing && reading.status != BankReading::Status::unreadable);
+  FUZZ_CHECK(reading.status != BankReading::Status::unread || reading.file == quillomere::FileStatus::too_large);
   switch (reading.status) {
     case BankReading::Status::loaded:
       FUZZ_CHECK(reading.problems.empty() && !reading.error_position);
@@ -44,8 +44,7 @@ void check_reading(const BankReading& reading) {
     case BankReading::Status::not_questions:
       FUZZ_CHECK(!reading.problems.empty() && !reading.error_position);
       break;
-    case BankReading::Status::missing:
-    case BankReading::Status::unreadable:
+    case BankReading::Status::unread:
       break;
   }
   for (std::size_t i = 1; i < reading.problems.size(); ++i) {

@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "bank_tags.hpp"
 #include "json_walk.hpp"
 #include "text.hpp"
 
@@ -16,52 +17,10 @@ namespace quillomere {
 namespace {
 
 constexpr std::string_view BLANK = "-------";
-constexpr std::size_t WINDOW = 5;
-constexpr std::size_t BLOCK = 100;
-constexpr std::size_t CHOICES = 4;
-constexpr std::size_t FEWEST_CATEGORIES_IN_WINDOW = 3;
 
 // A text of the bank inside a finding, with its control characters escaped so that the
 // finding stays one line and the terminal shows what is there.
 std::string quoted(std::string_view text) { return concat({"「", visible_controls(text), "」"}); }
-
-// A number with one decimal, as the summary shows shares and means.
-std::string one_decimal(double value) {
-  std::array<char, 32> buffer{};
-  std::snprintf(buffer.data(), buffer.size(), "%.1f", value);
-  return buffer.data();
-}
-
-std::string percent(std::size_t part, std::size_t whole) {
-  return one_decimal(whole == 0 ? 0.0 : 100.0 * static_cast<double>(part) / static_cast<double>(whole)) + "%";
-}
-
-// Byte offsets to places, walking the text forward once while the offsets rise.
-class Positions {
- public:
-  explicit Positions(std::string_view text) : text_(text) {}
-
-  TextPosition at(std::size_t offset) {
-    if (offset < offset_) {
-      offset_ = 0;
-      position_ = {};
-    }
-    const TextPosition step = position_in(text_.substr(offset_), offset - offset_);
-    if (step.line > 1) {
-      position_.line += step.line - 1;
-      position_.column = step.column;
-    } else {
-      position_.column += step.column - 1;
-    }
-    offset_ = offset;
-    return position_;
-  }
-
- private:
-  std::string_view text_;
-  std::size_t offset_ = 0;
-  TextPosition position_;
-};
 
 // Hashes and compares the questions of a bank through pointers, so that telling
 // repeated entries apart keeps no copy of any question.
@@ -112,47 +71,6 @@ std::string code_point(char32_t c) {
   return buffer.data();
 }
 
-// What a question's further member `name` holds among `values` (their canonical
-// encodings): whether the member is there, and which of them it is.
-struct Named {
-  bool present = false;
-  std::optional<std::size_t> index;
-};
-
-template <std::size_t N>
-Named named_value(const Question& question, std::string_view name, const std::array<std::string, N>& values) {
-  const std::optional<std::string_view> encoded = json::find_canonical_member(question.other_members, name);
-  if (!encoded) return {};
-  const auto* found = std::ranges::find(values, *encoded);
-  if (found == values.end()) return {true, std::nullopt};
-  return {true, static_cast<std::size_t>(found - values.begin())};
-}
-
-// CATEGORIES and LEVELS as the canonical encoding writes them, made once.
-const std::array<std::string, CATEGORIES.size()>& category_encodings() {
-  static const std::array<std::string, CATEGORIES.size()> encodings = [] {
-    std::array<std::string, CATEGORIES.size()> made;
-    for (std::size_t i = 0; i < CATEGORIES.size(); ++i) {
-      made[i] = json::canonical_string(CATEGORIES[i]);
-    }
-    return made;
-  }();
-  return encodings;
-}
-
-const std::array<std::string, LEVELS.size()>& level_encodings() {
-  static const std::array<std::string, LEVELS.size()> encodings = [] {
-    std::array<std::string, LEVELS.size()> made;
-    for (std::size_t i = 0; i < LEVELS.size(); ++i) made[i] = concat({"#", *json::canonical_number(LEVELS[i]), ";"});
-    return made;
-  }();
-  return encodings;
-}
-
-// The category among CATEGORIES and the level among LEVELS that a question names.
-Named category_of(const Question& question) { return named_value(question, "category", category_encodings()); }
-Named level_of(const Question& question) { return named_value(question, "level", level_encodings()); }
-
 // Hands the findings of the entries to the report, each with its entry's position.
 class Findings {
  public:
@@ -168,20 +86,23 @@ class Findings {
 
  private:
   const BankReading& reading_;
-  Positions positions_;
+  PositionCursor positions_;
   const std::function<void(const Finding&)>& report_;
 };
 
 void check_fields(const Question& question, std::size_t entry, Findings& findings) {
   const std::string label = entry_label(entry);
   if (trim_line(question.text).empty()) findings.add(entry, Severity::error, label + "の \"text\" が空です。");
-  if (trim_line(question.explanation).empty()) findings.add(entry, Severity::error, label + "の \"explanation\" が空です。");
+  if (trim_line(question.explanation).empty()) {
+    findings.add(entry, Severity::error, label + "の \"explanation\" が空です。");
+  }
   const auto matches = std::ranges::count(question.options, question.answer);
   if (matches == 0) {
     findings.add(entry, Severity::error,
-        label + "の \"answer\" " + quoted(question.answer) + " がどの選択肢とも一致しません。");
+                 label + "の \"answer\" " + quoted(question.answer) + " がどの選択肢とも一致しません。");
   } else if (matches > 1) {
-    findings.add(entry, Severity::error, label + "の \"answer\" " + quoted(question.answer) + " が複数の選択肢と一致します。");
+    findings.add(entry, Severity::error,
+                 label + "の \"answer\" " + quoted(question.answer) + " が複数の選択肢と一致します。");
   }
   std::set<std::string_view> seen;
   std::set<std::string_view> reported;
@@ -193,11 +114,12 @@ void check_fields(const Question& question, std::size_t entry, Findings& finding
 
   if (const std::size_t blanks = count_blanks(question.text); blanks != 1) {
     findings.add(entry, Severity::warning,
-        concat({label, "の \"text\" に空所 ------- がちょうど 1 つではありません（", std::to_string(blanks),
-                " 個）。"}));
+                 concat({label, "の \"text\" に空所 ------- がちょうど 1 つではありません（", std::to_string(blanks),
+                         " 個）。"}));
   }
   if (question.options.size() != CHOICES) {
-    findings.add(entry, Severity::warning,
+    findings.add(
+        entry, Severity::warning,
         concat({label, "の選択肢が 4 つではありません（", std::to_string(question.options.size()), " 個）。"}));
   }
   for (std::size_t k = 0; k < question.options.size(); ++k) {
@@ -208,7 +130,7 @@ void check_fields(const Question& question, std::size_t entry, Findings& finding
   const auto check_controls = [&](std::string_view field, std::string_view text, bool line_feeds_allowed = false) {
     if (const std::optional<char32_t> c = first_control(text, line_feeds_allowed)) {
       findings.add(entry, Severity::warning,
-          concat({label, "の \"", field, "\" に制御文字 ", code_point(*c), " があります。"}));
+                   concat({label, "の \"", field, "\" に制御文字 ", code_point(*c), " があります。"}));
       return true;
     }
     return false;
@@ -220,12 +142,27 @@ void check_fields(const Question& question, std::size_t entry, Findings& finding
   check_controls("answer", question.answer);
   check_controls("explanation", question.explanation, true);
 
-  if (const Named category = category_of(question); category.present && !category.index) {
+  if (const Tag category = category_of(question); category.present && !category.index) {
     findings.add(entry, Severity::warning, label + "の \"category\" が決められた分野のどれでもありません。");
   }
-  if (const Named level = level_of(question); level.present && !level.index) {
+  if (const Tag level = level_of(question); level.present && !level.index) {
     findings.add(entry, Severity::warning, label + "の \"level\" が 400、600、730、860 のどれでもありません。");
   }
+}
+
+// Why a file could not be read, for the learner's author.
+std::string unread_description(FileStatus file) {
+  switch (file) {
+    case FileStatus::missing:
+      return "ファイルが見つかりません。";
+    case FileStatus::too_large:
+      return "ファイルが大きすぎて読み込めません（4 GiB 未満にしてください）。";
+    case FileStatus::ok:
+    case FileStatus::unreadable:
+    case FileStatus::unwritable:
+      break;
+  }
+  return "ファイルを読み込めません（ファイルではないか、読み取りの権限がありません）。";
 }
 
 }  // namespace
@@ -233,13 +170,8 @@ void check_fields(const Question& question, std::size_t entry, Findings& finding
 void check_bank(const BankReading& reading, const std::function<void(const Finding&)>& report) {
   using Status = BankReading::Status;
   switch (reading.status) {
-    case Status::missing:
-      return report({Severity::error, std::nullopt, "ファイルが見つかりません。"});
-    case Status::unreadable:
-      return report({Severity::error, std::nullopt,
-                     "ファイルを読み込めません（ファイルではないか、読み取りの権限がありません）。"});
-    case Status::too_large:
-      return report({Severity::error, std::nullopt, "ファイルが大きすぎて読み込めません（4 GiB 未満にしてください）。"});
+    case Status::unread:
+      return report({Severity::error, std::nullopt, unread_description(reading.file)});
     case Status::not_json:
       return report({Severity::error, reading.error_position,
                      "JSON として正しくありません。UTF-8（BOM なし）の JSON 配列で書いてください。"});
@@ -285,18 +217,18 @@ void check_bank(const BankReading& reading, const std::function<void(const Findi
       findings.add(entry, Severity::warning,
                    label + "の \"text\" が" + entry_label(same_text->second) + "と同じです。");
     }
-    if (entry % WINDOW == 0) window_choices.clear();
+    if (entry % QUIZ_SIZE == 0) window_choices.clear();
     std::vector<std::string_view> choices(question.options.begin(), question.options.end());
     std::ranges::sort(choices);
     // NOLINTNEXTLINE(modernize-use-ranges): clang 14 cannot compile libstdc++ 12's std::ranges::unique.
     choices.erase(std::unique(choices.begin(), choices.end()), choices.end());
     const auto [earlier, fresh] = window_choices.try_emplace(std::move(choices), entry);
     if (!fresh) {
-      const std::size_t window_start = entry / WINDOW * WINDOW;
-      findings.add(entry, Severity::warning,
-                   concat({label, "の選択肢の組が、同じ 5 問の組（#", std::to_string(window_start), "〜#",
-                           std::to_string(window_start + WINDOW - 1), "）の", entry_label(earlier->second),
-                           "と同じです。"}));
+      const std::size_t window_start = entry / QUIZ_SIZE * QUIZ_SIZE;
+      findings.add(
+          entry, Severity::warning,
+          concat({label, "の選択肢の組が、同じ 5 問の組（", entry_range(window_start, window_start + QUIZ_SIZE - 1),
+                  "）の", entry_label(earlier->second), "と同じです。"}));
     }
     ++entry;
   }
@@ -313,99 +245,6 @@ std::string format_finding(std::string_view file_name, const Finding& finding) {
     line += concat({":", std::to_string(finding.position->line), ":", std::to_string(finding.position->column)});
   }
   return concat({line, finding.severity == Severity::error ? ": error: " : ": warning: ", finding.message});
-}
-
-namespace {
-
-// The category and level of every question, in bank order, and their counts.
-struct Mix {
-  std::vector<std::optional<std::size_t>> categories;  // into CATEGORIES
-  std::vector<std::optional<std::size_t>> levels;      // into LEVELS
-  std::array<std::size_t, CATEGORIES.size()> per_category{};
-  std::array<std::size_t, LEVELS.size()> per_level{};
-  std::size_t without_category = 0;
-  std::size_t other_category = 0;
-  std::size_t without_level = 0;
-};
-
-Mix mix_of(const std::vector<Question>& questions) {
-  Mix mix;
-  for (const Question& question : questions) {
-    const Named category = category_of(question);
-    mix.categories.push_back(category.index);
-    if (category.index) {
-      ++mix.per_category[*category.index];
-    } else {
-      ++(category.present ? mix.other_category : mix.without_category);
-    }
-    const Named level = level_of(question);
-    mix.levels.push_back(level.index);
-    if (level.index) {
-      ++mix.per_level[*level.index];
-    } else {
-      ++mix.without_level;
-    }
-  }
-  return mix;
-}
-
-void add_counts(const Mix& mix, std::vector<std::string>& lines) {
-  const std::size_t total = mix.categories.size();
-  const auto count_line = [&](std::string_view name, std::size_t count) {
-    lines.push_back(concat({"  ", name, " ", std::to_string(count), " 問（", percent(count, total), "）"}));
-  };
-  lines.push_back(concat({"分野別（全 ", std::to_string(total), " 問）:"}));
-  for (std::size_t i = 0; i < CATEGORIES.size(); ++i) count_line(CATEGORIES[i], mix.per_category[i]);
-  if (mix.other_category) count_line("その他の分野", mix.other_category);
-  if (mix.without_category) count_line("分野なし", mix.without_category);
-  lines.emplace_back("レベル別:");
-  for (std::size_t i = 0; i < LEVELS.size(); ++i) count_line(LEVELS[i], mix.per_level[i]);
-  if (mix.without_level) count_line("レベルなし", mix.without_level);
-}
-
-void add_block_means(const Mix& mix, std::vector<std::string>& lines) {
-  lines.emplace_back("100 問ごとの平均レベル:");
-  const std::size_t total = mix.levels.size();
-  for (std::size_t start = 0; start < total; start += BLOCK) {
-    const std::size_t end = std::min(start + BLOCK, total);
-    double sum = 0;
-    std::size_t counted = 0;
-    for (std::size_t i = start; i < end; ++i) {
-      const std::optional<std::size_t>& level = mix.levels[i];
-      if (!level) continue;
-      sum += std::stod(std::string(LEVELS[*level]));
-      ++counted;
-    }
-    const std::string mean = counted ? one_decimal(sum / static_cast<double>(counted)) : "レベルなし";
-    lines.push_back(concat({"  #", std::to_string(start), "〜#", std::to_string(end - 1), " ", mean}));
-  }
-}
-
-void add_narrow_windows(const Mix& mix, std::vector<std::string>& lines) {
-  std::vector<std::string> narrow;
-  for (std::size_t start = 0; start + WINDOW <= mix.categories.size(); start += WINDOW) {
-    std::set<std::size_t> kinds;
-    for (std::size_t i = start; i < start + WINDOW; ++i) {
-      if (const std::optional<std::size_t>& category = mix.categories[i]) kinds.insert(*category);
-    }
-    if (kinds.size() < FEWEST_CATEGORIES_IN_WINDOW) {
-      narrow.push_back(concat({"  #", std::to_string(start), "〜#", std::to_string(start + WINDOW - 1), " ",
-                               std::to_string(kinds.size()), " 分野"}));
-    }
-  }
-  lines.emplace_back(narrow.empty() ? "分野が 3 つ未満の 5 問の組: なし" : "分野が 3 つ未満の 5 問の組:");
-  lines.insert(lines.end(), narrow.begin(), narrow.end());
-}
-
-}  // namespace
-
-std::vector<std::string> summarize_bank(const BankReading& reading) {
-  const Mix mix = mix_of(reading.bank.questions);
-  std::vector<std::string> lines;
-  add_counts(mix, lines);
-  add_block_means(mix, lines);
-  add_narrow_windows(mix, lines);
-  return lines;
 }
 
 }  // namespace quillomere

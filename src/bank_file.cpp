@@ -3,14 +3,15 @@
 #include <simdjson.h>
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <memory_resource>
 #include <new>
 #include <optional>
 #include <utility>
 
+#include "bank_entry.hpp"
 #include "file_io.hpp"
+#include "json_location.hpp"
 #include "json_walk.hpp"
 #include "text.hpp"
 
@@ -25,9 +26,9 @@ using simdjson::SUCCESS;
 // text that the questions of one bank view. A reader hands the same storage to the next
 // reading once no bank holds it, so that its memory is not found and faulted in afresh.
 struct BankStorage {
-  // Room for `size` bytes, which the caller fills. Throws std::bad_alloc when the memory
-  // cannot be had.
-  char* resize(std::size_t new_size) {
+  // Room for `new_size` bytes, which the caller fills: what the storage held is given up.
+  // Throws std::bad_alloc when the memory cannot be had.
+  char* room_for(std::size_t new_size) {
     const std::size_t needed = new_size + simdjson::SIMDJSON_PADDING;
     if (needed > buffer.size()) {
       buffer = std::vector<char>();
@@ -55,8 +56,7 @@ struct BankStorage {
 
   // Fresh options memory for a bank of about `questions` questions of four options.
   std::pmr::memory_resource& reset_options(std::size_t questions) {
-    constexpr std::size_t usual_options = 4;
-    const std::size_t wanted = questions * usual_options * sizeof(std::string_view);
+    const std::size_t wanted = questions * CHOICES * sizeof(std::string_view);
     if (options_room_size < wanted) {
       options.reset();
       options_room = std::make_unique_for_overwrite<std::byte[]>(wanted);  // NOLINT(modernize-avoid-c-arrays)
@@ -69,10 +69,8 @@ struct BankStorage {
 
 namespace {
 
-// The levels of a bank document, counted as MAX_DEPTH counts them.
+// The top level of a bank document, counted as MAX_DEPTH counts them.
 constexpr std::size_t TOP_LEVEL = 1;
-constexpr std::size_t ENTRY_LEVEL = 2;
-constexpr std::size_t MEMBER_LEVEL = 3;
 
 // The most that the parser can take; a larger bank is refused before it is read.
 constexpr std::size_t MAX_BANK_BYTES = simdjson::SIMDJSON_MAXSIZE_BYTES;
@@ -108,238 +106,11 @@ error_code validate_document(ondemand::document& document, ondemand::json_type t
   return simdjson::INCORRECT_TYPE;
 }
 
-// What is known of one of the four fields while an entry is read; the last of
-// duplicate members decides.
-enum class FieldState { absent, valid, wrong_type };
-
-error_code read_string_field(ondemand::value v, json::StringReader& strings, std::string_view& out, FieldState& state) {
-  ondemand::json_type type;
-  if (const error_code error = v.type().get(type)) return error;
-  if (type != ondemand::json_type::string) {
-    state = FieldState::wrong_type;
-    return json::check_value(v, MEMBER_LEVEL);
-  }
-  state = FieldState::valid;
-  return strings.content(v, out);
-}
-
-error_code read_options_field(ondemand::value v, json::StringReader& strings, std::pmr::vector<std::string_view>& out,
-                              FieldState& state) {
-  out.clear();
-  ondemand::json_type type;
-  if (const error_code error = v.type().get(type)) return error;
-  if (type != ondemand::json_type::array) {
-    state = FieldState::wrong_type;
-    return json::check_value(v, MEMBER_LEVEL);
-  }
-  ondemand::array array;
-  if (const error_code error = v.get_array().get(array)) return error;
-  state = FieldState::valid;
-  // The usual four choices in one allocation rather than three.
-  out.reserve(4);
-  for (auto element : array) {
-    ondemand::value option;
-    if (const error_code error = element.get(option)) return error;
-    if (const error_code error = option.type().get(type)) return error;
-    if (type != ondemand::json_type::string) state = FieldState::wrong_type;
-    if (state == FieldState::valid) {
-      std::string_view text;
-      if (const error_code error = strings.content(option, text)) return error;
-      out.push_back(text);
-    } else if (const error_code error = json::check_value(option, MEMBER_LEVEL + 1)) {
-      return error;
-    }
-  }
-  return SUCCESS;
-}
-
-// What is known of the four fields of an entry once its members have been read.
-struct FieldStates {
-  FieldState text = FieldState::absent;
-  FieldState options = FieldState::absent;
-  FieldState answer = FieldState::absent;
-  FieldState explanation = FieldState::absent;
-};
-
-// Reads every member of an entry into `question`, the further ones into `others`.
-error_code read_members(ondemand::object object, json::StringReader& strings, Question& question, FieldStates& states,
-                        json::CanonicalMembers& others) {
-  for (auto field_result : object) {
-    ondemand::field field;
-    if (const error_code error = std::move(field_result).get(field)) return error;
-    std::string_view name;
-    if (const error_code error = json::member_name(field, name)) return error;
-    error_code error = SUCCESS;
-    if (name == "text") {
-      error = read_string_field(field.value(), strings, question.text, states.text);
-    } else if (name == "options") {
-      error = read_options_field(field.value(), strings, question.options, states.options);
-    } else if (name == "answer") {
-      error = read_string_field(field.value(), strings, question.answer, states.answer);
-    } else if (name == "explanation") {
-      error = read_string_field(field.value(), strings, question.explanation, states.explanation);
-    } else {
-      error = others.add(name, field.value(), MEMBER_LEVEL);
-    }
-    if (error) return error;
-  }
-  return SUCCESS;
-}
-
-// Adds a problem for each of the four fields that is missing or of the wrong type; true
-// when there was any.
-bool report_fields(const FieldStates& states, std::size_t number, BankReading& reading) {
-  const std::array<std::pair<std::string_view, FieldState>, 4> fields = {{{"text", states.text},
-                                                                          {"options", states.options},
-                                                                          {"answer", states.answer},
-                                                                          {"explanation", states.explanation}}};
-  bool any = false;
-  for (const auto& [name, state] : fields) {
-    if (state == FieldState::valid) continue;
-    const bool absent = state == FieldState::absent;
-    const std::string_view wrong_type =
-        name == "options" ? "\" が文字列の配列ではありません。" : "\" が文字列ではありません。";
-    reading.problems.push_back({number, concat({entry_label(number), absent ? "に \"" : "の \"", name,
-                                                absent ? "\" がありません。" : wrong_type})});
-    any = true;
-  }
-  return any;
-}
-
-// Reads one entry. A well-formed entry that is no question adds a problem instead.
-error_code read_entry(ondemand::value entry, std::size_t number, json::StringReader& strings,
-                      std::pmr::memory_resource& options_memory, BankReading& reading) {
-  ondemand::json_type type;
-  if (const error_code error = entry.type().get(type)) return error;
-  if (type != ondemand::json_type::object) {
-    if (const error_code error = json::check_value(entry, ENTRY_LEVEL)) return error;
-    reading.problems.push_back({number, entry_label(number) + "がオブジェクトではありません。"});
-    return SUCCESS;
-  }
-  ondemand::object object;
-  if (const error_code error = entry.get_object().get(object)) return error;
-
-  // Built in its place in the bank, and taken back out if the entry is no question.
-  std::vector<Question>& questions = reading.bank.questions;
-  Question& question =
-      questions.emplace_back(Question{{}, std::pmr::vector<std::string_view>(&options_memory), {}, {}, {}});
-  FieldStates states;
-  json::CanonicalMembers others(question.other_members);
-  if (const error_code error = read_members(object, strings, question, states, others)) return error;
-  if (report_fields(states, number, reading)) {
-    questions.pop_back();
-    return SUCCESS;
-  }
-  others.finish();
-  return SUCCESS;
-}
-
-// Where the structural scan stopped: simdjson names the kind of fault but not its place.
-std::optional<std::size_t> locate_scan_error(std::string_view text) {
-  const std::size_t valid = valid_utf8_prefix(text);
-  bool in_string = false;
-  std::size_t string_start = 0;
-  for (std::size_t i = 0; i < valid; ++i) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (!in_string) {
-      if (c == '"') {
-        in_string = true;
-        string_start = i;
-      }
-    } else if (c == '\\') {
-      ++i;
-    } else if (c == '"') {
-      in_string = false;
-    } else if (c < 0x20) {
-      return i;
-    }
-  }
-  if (valid < text.size()) return valid;
-  if (in_string) return string_start;
-  return std::nullopt;
-}
-
 BankReading not_json(std::string_view text, std::optional<std::size_t> offset) {
   BankReading reading;
   reading.status = BankReading::Status::not_json;
   if (offset) reading.error_position = position_in(text, *offset);
   return reading;
-}
-
-// The offset just after the top-level value that begins at `start`, in a text whose
-// strings are well-formed; nothing when the value is not closed before the text ends.
-std::optional<std::size_t> end_of_top_value(std::string_view text, std::size_t start) {
-  std::size_t depth = 0;
-  bool in_string = false;
-  for (std::size_t i = start; i < text.size(); ++i) {
-    const char c = text[i];
-    if (in_string) {
-      if (c == '\\') {
-        ++i;
-      } else if (c == '"') {
-        in_string = false;
-        if (depth == 0) return i + 1;
-      }
-      continue;
-    }
-    if (c == '"') {
-      in_string = true;
-    } else if (c == '[' || c == '{') {
-      ++depth;
-    } else if (c == ']' || c == '}') {
-      if (depth <= 1) return i + 1;
-      --depth;
-    } else if (depth == 0 && (json::is_white_space(c) || c == ',' || c == ':')) {
-      return i;  // a scalar ends before this character
-    }
-  }
-  if (in_string || depth > 0) return std::nullopt;
-  return text.size();
-}
-
-// Where the top-level value is not closed (the end of the text) or is followed by more
-// than white space (where that begins). The parser stops on these without saying where.
-std::optional<std::size_t> locate_end_error(std::string_view text) {
-  const std::size_t start = json::skip_white_space(text, 0);
-  if (start == text.size()) return std::nullopt;
-  const std::optional<std::size_t> end = end_of_top_value(text, start);
-  if (!end) return text.size();
-  const std::size_t after = json::skip_white_space(text, *end);
-  return after < text.size() ? std::optional(after) : std::nullopt;
-}
-
-// Where reading stopped: the earlier of the parser's place and an unclosed or followed
-// top-level value. The parser's place is unknown when it names the first character of a
-// text that starts with a well-formed bracket.
-std::optional<std::size_t> stop_offset(ondemand::document& document, std::string_view text) {
-  std::optional<std::size_t> parser_offset;
-  const char* location = nullptr;
-  if (document.current_location().get(location) == SUCCESS) {
-    parser_offset = static_cast<std::size_t>(location - text.data());
-  }
-  const std::optional<std::size_t> end_error = locate_end_error(text);
-  const std::size_t start = json::skip_white_space(text, 0);
-  const bool container = start < text.size() && (text[start] == '[' || text[start] == '{');
-  if (parser_offset && container && *parser_offset <= start) parser_offset.reset();
-  if (parser_offset && end_error) return std::min(*parser_offset, *end_error);
-  if (end_error) return end_error;
-  return parser_offset ? parser_offset : std::optional(text.size());
-}
-
-// Where reading a top-level value that is no array stopped. A well-formed number with
-// more after it stops where the more begins; the parser would name the number.
-std::size_t scalar_stop_offset(ondemand::document& document, ondemand::json_type type, std::string_view text) {
-  const std::optional<std::size_t> end_error = locate_end_error(text);
-  if (type == ondemand::json_type::number && end_error) {
-    const std::size_t start = json::skip_white_space(text, 0);
-    std::size_t end = start;
-    while (end < text.size() && !json::is_white_space(text[end]) &&
-           std::string_view(",:[]{}").find(text[end]) == std::string_view::npos) {
-      ++end;
-    }
-    if (json::canonical_number(text.substr(start, end - start))) return *end_error;
-  }
-  return stop_offset(document, text).value_or(text.size());
 }
 
 // Reads every entry of the array, examining them while the problems kept are within the
@@ -371,7 +142,7 @@ BankReading read_bank(std::shared_ptr<BankStorage> storage, const ReadingLimits&
   ondemand::document document;
   if (const error_code error = storage->parser.iterate(storage->padded_text()).get(document)) {
     if (error == simdjson::MEMALLOC) throw std::bad_alloc();
-    return not_json(text, locate_scan_error(text));
+    return not_json(text, scan_error_offset(text));
   }
   ondemand::json_type type;
   if (document.type().get(type) != SUCCESS) return not_json(text, stop_offset(document, text));
@@ -424,17 +195,8 @@ BankReading read_bank(std::shared_ptr<BankStorage> storage, const ReadingLimits&
 
 std::string entry_label(std::size_t entry) { return concat({"登録番号 #", std::to_string(entry), " の問題"}); }
 
-TextPosition position_in(std::string_view text, std::size_t offset) {
-  TextPosition position;
-  for (std::size_t i = 0; i < offset && i < text.size(); ++i) {
-    if (text[i] == '\n') {
-      ++position.line;
-      position.column = 1;
-    } else if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
-      ++position.column;
-    }
-  }
-  return position;
+std::string entry_range(std::size_t first, std::size_t last) {
+  return concat({"#", std::to_string(first), "〜#", std::to_string(last)});
 }
 
 BankReader::BankReader(ReadingLimits limits) : limits_(limits) {}
@@ -448,26 +210,17 @@ std::shared_ptr<BankStorage> BankReader::free_storage() {
 }
 
 BankReading BankReader::read_text(std::string_view json_text) {
-  if (json_text.size() > MAX_BANK_BYTES) return BankReading::failure(BankReading::Status::too_large);
+  if (json_text.size() > MAX_BANK_BYTES) return BankReading::unread(FileStatus::too_large);
   std::shared_ptr<BankStorage> storage = free_storage();
-  std::ranges::copy(json_text, storage->resize(json_text.size()));
+  std::ranges::copy(json_text, storage->room_for(json_text.size()));
   return read_bank(std::move(storage), limits_);
 }
 
 BankReading BankReader::read_file(const std::filesystem::path& path) {
   std::shared_ptr<BankStorage> storage = free_storage();
-  switch (read_whole_file(path, MAX_BANK_BYTES, [&storage](std::size_t size) { return storage->resize(size); })) {
-    case FileStatus::ok:
-      return read_bank(std::move(storage), limits_);
-    case FileStatus::missing:
-      return BankReading::failure(BankReading::Status::missing);
-    case FileStatus::too_large:
-      return BankReading::failure(BankReading::Status::too_large);
-    case FileStatus::unreadable:
-    case FileStatus::unwritable:
-      break;
-  }
-  return BankReading::failure(BankReading::Status::unreadable);
+  const FileStatus file =
+      read_whole_file(path, MAX_BANK_BYTES, [&storage](std::size_t size) { return storage->room_for(size); });
+  return file == FileStatus::ok ? read_bank(std::move(storage), limits_) : BankReading::unread(file);
 }
 
 BankReading read_bank_text(std::string_view json_text) { return BankReader().read_text(json_text); }

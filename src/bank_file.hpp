@@ -10,7 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "data_files.hpp"
+#include "file_io.hpp"
+#include "json_location.hpp"
+#include "question.hpp"
 
 namespace quillomere {
 
@@ -20,16 +22,15 @@ struct BankProblem {
   std::string description;           // Japanese, without the leading mark
 };
 
-// A place in a text file, both counted from 1; the column counts characters.
-struct TextPosition {
-  std::size_t line = 1;
-  std::size_t column = 1;
-  bool operator==(const TextPosition&) const = default;
-};
-
 struct BankReading {
-  enum class Status { loaded, missing, unreadable, too_large, not_json, not_questions };
+  enum class Status {
+    loaded,
+    unread,  // the text could not be had: `file` says why
+    not_json,
+    not_questions,
+  };
   Status status = Status::loaded;
+  FileStatus file = FileStatus::ok;
   // When loaded, the questions; when not_questions, those entries that are questions
   // (the others are the ones the problems name).
   QuestionBank bank;
@@ -43,10 +44,11 @@ struct BankReading {
   // reading keeps ran out; none when every entry was examined.
   std::optional<std::size_t> unexamined_offset;
 
-  // A reading that ended with `status` and nothing else.
-  static BankReading failure(Status status) {
+  // A reading that could not have the text.
+  static BankReading unread(FileStatus file) {
     BankReading reading;
-    reading.status = status;
+    reading.status = Status::unread;
+    reading.file = file;
     return reading;
   }
 };
@@ -54,8 +56,8 @@ struct BankReading {
 // "登録番号 #N の問題": how messages name an entry of the bank.
 std::string entry_label(std::size_t entry);
 
-// The place of a byte offset in a text.
-TextPosition position_in(std::string_view text, std::size_t offset);
+// "#first〜#last": a run of registration numbers, both ends included.
+std::string entry_range(std::size_t first, std::size_t last);
 
 // How much a reading keeps of a bank that is not a list of questions. Past the problems
 // it keeps, entries are only checked as JSON, so that a file of millions of bad entries
@@ -66,7 +68,7 @@ struct ReadingLimits {
 };
 
 // The quiz shows only the first problem and points at no entry.
-inline constexpr ReadingLimits QUIZ_READING{1, false};
+inline constexpr ReadingLimits QUIZ_LIMITS{1, false};
 
 struct BankStorage;
 

@@ -11,6 +11,7 @@
 
 #include "bank_check.hpp"
 #include "bank_file.hpp"
+#include "bank_summary.hpp"
 
 #ifndef QUILLOMERE_VERSION
 #error "QUILLOMERE_VERSION must give the project's version"

@@ -21,11 +21,12 @@ Reply read_bounded_line(std::istream& in) {
   std::streambuf* const buffer = in.rdbuf();
   constexpr std::size_t kept_bytes = MAX_REPLY_BYTES + 1;
   bool any = false;
+  bool too_long = false;
   for (;;) {
     const int c = buffer ? buffer->sbumpc() : std::char_traits<char>::eof();
     if (c == std::char_traits<char>::eof()) {
       in.setstate(std::ios::eofbit);
-      if (!any) reply.kind = Reply::Kind::input_ended;
+      if (!any) reply.flow = Flow::input_ended;
       break;
     }
     any = true;
@@ -33,12 +34,11 @@ Reply read_bounded_line(std::istream& in) {
     if (reply.text.size() < kept_bytes) {
       reply.text += static_cast<char>(c);
     } else {
-      reply.kind = Reply::Kind::too_long;
+      too_long = true;
     }
   }
   if (!reply.text.empty() && reply.text.back() == '\r') reply.text.pop_back();
-  if (reply.text.size() > MAX_REPLY_BYTES) reply.kind = Reply::Kind::too_long;
-  if (reply.kind != Reply::Kind::line) reply.text.clear();
+  if (too_long || reply.text.size() > MAX_REPLY_BYTES) reply.text.clear();
   return reply;
 }
 
@@ -66,7 +66,9 @@ DescriptorInput::int_type DescriptorInput::underflow() {
       return traits_type::to_int_type(buffer_[0]);
     }
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+    // On Linux EWOULDBLOCK is EAGAIN.
+    static_assert(EAGAIN == EWOULDBLOCK);
+    if (got < 0 && errno == EAGAIN) {
       pollfd waiting{fd_, POLLIN, 0};
       if (::poll(&waiting, 1, -1) >= 0 || errno == EINTR) continue;
     }
@@ -83,7 +85,7 @@ bool output_flushed(Console& console) { return static_cast<bool>(console.out.flu
 
 Reply prompt_line(Console& console, std::string_view prompt) {
   write_text(console, prompt);
-  if (!output_flushed(console)) return {Reply::Kind::output_failed, {}};
+  if (!output_flushed(console)) return {Flow::output_failed, {}};
   return read_bounded_line(console.in);
 }
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "flow.hpp"
+
 namespace quillomere {
 
 struct Terminal;
@@ -41,14 +43,12 @@ inline constexpr std::size_t MAX_REPLY_BYTES = 4096;
 
 // What a prompt got back.
 struct Reply {
-  enum class Kind {
-    line,           // `text` holds the line without its "\n" or "\r\n"
-    too_long,       // the line was longer than MAX_REPLY_BYTES: read to its end, `text` left empty
-    input_ended,    // the input ended before a line began
-    output_failed,  // the prompt could not be written: the console is gone
-  };
-  Kind kind = Kind::line;
-  std::string text;  // empty unless kind is line, so that nothing else is taken for a valid reply
+  // go_on when a line was read; input_ended or output_failed (the prompt could not be written).
+  Flow flow = Flow::go_on;
+  // The line without its "\n" or "\r\n". Empty when the line was longer than
+  // MAX_REPLY_BYTES (it is read to its end) and when no line was read, so that nothing
+  // else is taken for a valid reply.
+  std::string text;
 };
 
 // Writes the text and a line end. On a terminal, a line wider than it is broken.

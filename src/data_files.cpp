@@ -13,34 +13,25 @@ namespace quillomere {
 
 QuestionBank load_questions_from_package(std::string_view filename, std::ostream& out, BankReader& reader) {
   const std::optional<std::filesystem::path> folder = resource_folder();
-  BankReading reading = BankReading::failure(BankReading::Status::missing);
+  BankReading reading = BankReading::unread(FileStatus::missing);
   try {
     if (folder) reading = reader.read_file(*folder / filename);
   } catch (const std::bad_alloc&) {
     // A bank too large for this machine's memory is one it cannot read.
-    reading = BankReading::failure(BankReading::Status::unreadable);
+    reading = BankReading::unread(FileStatus::unreadable);
   }
-  switch (reading.status) {
-    case BankReading::Status::loaded:
-      return std::move(reading.bank);
-    case BankReading::Status::missing:
-      out << "❌ " << filename << " が見つかりません。\n";
-      break;
-    case BankReading::Status::not_questions:
-      out << "❌ " << filename << " の読み込みに失敗しました。\n";
-      out << "❌ " << reading.problems.front().description << '\n';
-      break;
-    case BankReading::Status::unreadable:
-    case BankReading::Status::too_large:
-    case BankReading::Status::not_json:
-      out << "❌ " << filename << " の読み込みに失敗しました。\n";
-      break;
+  if (reading.status == BankReading::Status::loaded) return std::move(reading.bank);
+  if (reading.status == BankReading::Status::unread && reading.file == FileStatus::missing) {
+    out << "❌ " << filename << " が見つかりません。\n";
+    return {};
   }
+  out << "❌ " << filename << " の読み込みに失敗しました。\n";
+  if (reading.status == BankReading::Status::not_questions) out << "❌ " << reading.problems.front().description << '\n';
   return {};
 }
 
 QuestionBank load_questions_from_package(std::string_view filename, std::ostream& out) {
-  BankReader reader(QUIZ_READING);
+  BankReader reader(QUIZ_LIMITS);
   return load_questions_from_package(filename, out, reader);
 }
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <functional>
 #include <limits>
-#include <cstdint>
 #include <utility>
 #include <vector>
 

@@ -32,11 +32,11 @@ bool starts_with_byte_order_mark(std::string_view text);
 bool read_to_end(simdjson::ondemand::document& document);
 
 // The four characters that JSON takes for white space between tokens.
-inline bool is_white_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+inline bool is_json_white_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 // The offset of the first character at or after `at` that is no JSON white space.
 inline std::size_t skip_white_space(std::string_view text, std::size_t at) {
-  while (at < text.size() && is_white_space(text[at])) ++at;
+  while (at < text.size() && is_json_white_space(text[at])) ++at;
   return at;
 }
 
@@ -44,7 +44,7 @@ inline std::size_t skip_white_space(std::string_view text, std::size_t at) {
 // loop: it runs for every string of a bank.
 inline std::string_view trim_token(std::string_view token) {
   std::size_t end = token.size();
-  while (end > 0 && is_white_space(token[end - 1])) --end;
+  while (end > 0 && is_json_white_space(token[end - 1])) --end;
   return token.substr(0, end);
 }
 

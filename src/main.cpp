@@ -44,7 +44,7 @@ int main() {
   std::istream input(&input_buffer);
   const std::unique_ptr<quillomere::Terminal> terminal = quillomere::terminal_on(STDOUT_FILENO);
   quillomere::Console console{input, std::cout, terminal.get()};
-  if (quillomere::run_main_loop(console, engine) == quillomere::LoopEnd::orderly) return 0;
+  if (quillomere::run_main_loop(console, engine) == quillomere::Flow::leave) return 0;
   // Not an orderly end: the learner could not see the quiz any more.
   std::cerr << "❌ 標準出力に書き込めないため終了します。\n";
   return 1;

@@ -5,23 +5,18 @@
 #include <string_view>
 
 #include "console.hpp"
+#include "flow.hpp"
 #include "random.hpp"
 
 namespace quillomere {
 
 inline constexpr std::string_view BANK_FILE_NAME = "new_questions.json";
-inline constexpr std::size_t QUIZ_SIZE = 5;
 inline constexpr std::string_view FAREWELL = "👋 お疲れさまでした！また挑戦してください。";
 
 void print_banner(Console& console);
 
-enum class LoopEnd {
-  orderly,        // the learner declined another quiz, the input ended or no questions could be loaded
-  output_failed,  // the console's output could no longer be written; nothing more was saved
-};
-
-// Runs quiz cycles until the learner declines another, the input ends, no questions can
-// be loaded or the output fails.
-LoopEnd run_main_loop(Console& console, RandomEngine& engine);
+// Runs quiz cycles until the learner declines another, the input ends or no questions
+// can be loaded (leave), or the output fails (output_failed; nothing more was saved).
+Flow run_main_loop(Console& console, RandomEngine& engine);
 
 }  // namespace quillomere

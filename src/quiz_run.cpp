@@ -21,22 +21,21 @@ std::string_view closing_message(std::size_t score, std::size_t count) {
   return "📖 まずは基礎からコツコツと！応援しています！";
 }
 
-QuizEnd run_quiz(std::span<const Question> questions, std::span<const Question> all_questions, Console& console,
-                 RandomEngine& engine) {
+Flow run_quiz(std::span<const Question> questions, std::span<const Question> all_questions, Console& console,
+              RandomEngine& engine) {
   std::size_t score = 0;
   print_line(console, "📝 TOEIC Part 5 穴埋め問題\n");
   for (std::size_t n = 1; const Question& question : questions) {
     print_line(console, concat({"Q", std::to_string(n++), " [登録番号: #",
-                                std::to_string(registration_number(question, all_questions)), "]: ",
-                                visible_controls(question.text)}));
+                                std::to_string(registration_number(question, all_questions)),
+                                "]: ", visible_controls(question.text)}));
     std::vector<std::string_view> shuffled_options(question.options.begin(), question.options.end());
     std::ranges::shuffle(shuffled_options, engine);
     for (std::size_t k = 1; const std::string_view option : shuffled_options) {
       print_line(console, concat({"  ", std::to_string(k++), ". ", visible_controls(option)}));
     }
     const Reply user_input = prompt_line(console, "あなたの答え（番号で入力）: ");
-    if (user_input.kind == Reply::Kind::input_ended) return QuizEnd::input_ended;
-    if (user_input.kind == Reply::Kind::output_failed) return QuizEnd::output_failed;
+    if (user_input.flow != Flow::go_on) return user_input.flow;
     const std::optional<std::size_t> choice = read_choice(user_input.text, shuffled_options.size());
     if (!choice) {
       print_line(console, concat({INVALID_REPLY_WARNING, "\n"}));
@@ -53,7 +52,7 @@ QuizEnd run_quiz(std::span<const Question> questions, std::span<const Question> 
   }
   print_line(console, concat({"🎯 あなたのスコア: ", std::to_string(score), " / ", std::to_string(questions.size())}));
   print_line(console, closing_message(score, questions.size()));
-  return output_flushed(console) ? QuizEnd::finished : QuizEnd::output_failed;
+  return output_flushed(console) ? Flow::go_on : Flow::output_failed;
 }
 
 }  // namespace quillomere

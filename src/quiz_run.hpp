@@ -6,14 +6,13 @@
 #include <string_view>
 
 #include "console.hpp"
-#include "data_files.hpp"
+#include "flow.hpp"
+#include "question.hpp"
 #include "random.hpp"
 
 namespace quillomere {
 
 inline constexpr std::string_view INVALID_REPLY_WARNING = "⚠️ 無効な入力です。スキップします。";
-
-enum class QuizEnd { finished, input_ended, output_failed };
 
 // The position of the first entry of the bank equal to `question`; the bank's size
 // when there is none.
@@ -25,8 +24,8 @@ std::string_view closing_message(std::size_t score, std::size_t count);
 // Asks every question of `questions`, an entry of `all_questions` each, and ends with
 // the score and the closing message; neither list is changed. Stops early, with
 // nothing more printed, when the input ends or the output can no longer be written;
-// `finished` means that everything printed has reached the output.
-QuizEnd run_quiz(std::span<const Question> questions, std::span<const Question> all_questions, Console& console,
-                 RandomEngine& engine);
+// go_on means that everything printed has reached the output.
+Flow run_quiz(std::span<const Question> questions, std::span<const Question> all_questions, Console& console,
+              RandomEngine& engine);
 
 }  // namespace quillomere

@@ -42,14 +42,9 @@ bool is_white_space(char32_t c);
 // Bytes that are not valid UTF-8 are kept: they are never white space.
 std::string_view trim_line(std::string_view line);
 
-// Lower-cases by the full Unicode case mapping, for text of any length. Invalid UTF-8
-// becomes U+FFFD.
+// Lower-cases a reply by the full Unicode case mapping; only its first 2 GiB, which ICU's
+// lengths can count. Invalid UTF-8 becomes U+FFFD.
 std::string to_lower(std::string_view text);
-
-namespace detail {
-// to_lower, handing ICU (whose lengths are 32-bit) at most `piece_bytes` at a time.
-std::string to_lower_in_pieces(std::string_view text, std::size_t piece_bytes);
-}  // namespace detail
 
 // Reads a reply as a whole number and gives it back when it lies in 1..option_count.
 // Accepted: white space around the number, one ASCII sign, decimal digits of any script,

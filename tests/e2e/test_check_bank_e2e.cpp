@@ -8,15 +8,22 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "process.hpp"
 #include "temp_dir.hpp"
 
 namespace quillomere {
 namespace {
+
+using testing::run_measured;
+using testing::Usage;
+
+const std::filesystem::path FIXTURES = QUILLOMERE_SOURCE_DIR "/tests/fixtures/check_bank";
 
 struct CheckerCase {
   std::string name;
@@ -53,13 +60,14 @@ class Checker : public ::testing::TestWithParam<CheckerCase> {};
 TEST_P(Checker, PrintsTheExactFindingsAndExitStatus) {
   const CheckerCase& c = GetParam();
   const testing::TempDir captured;
-  const std::string out = c.output_file.empty() ? (captured.path() / "out").string() : c.output_file;
-  const std::string command = "cd '" QUILLOMERE_SOURCE_DIR "/tests/fixtures/check_bank' && '" QUILLOMERE_CHECK_BANK
-                              "' " +
-                              c.arguments + " >'" + out + "' 2>'" + (captured.path() / "err").string() + "'";
-  const int status = std::system(command.c_str());
-  ASSERT_TRUE(WIFEXITED(status)) << command;
-  EXPECT_EQ(WEXITSTATUS(status), c.exit_status);
+  const std::filesystem::path out =
+      c.output_file.empty() ? captured.path() / "out" : std::filesystem::path(c.output_file);
+  std::vector<std::string> arguments{QUILLOMERE_CHECK_BANK};
+  std::istringstream words(c.arguments);
+  for (std::string word; words >> word;) arguments.push_back(word);
+  const Usage run = run_measured(arguments, FIXTURES, out, 0, captured.path() / "err");
+  EXPECT_EQ(run.signal, 0) << c.arguments;
+  EXPECT_EQ(run.exit_status, c.exit_status);
   if (c.output_file.empty()) {
     EXPECT_EQ(captured.read("out"), c.output);
   }
@@ -223,8 +231,7 @@ TEST(Checker, EndsWithStatusTwoWhenTheReaderHasGone) {
 TEST(Checker, PointsAtNestingDeeperThanABankMayHave) {
   const testing::TempDir folder;
   folder.write("deep.json", std::string(30000, '[') + std::string(30000, ']'));
-  const std::string command = "cd '" + folder.path().string() + "' && '" QUILLOMERE_CHECK_BANK "' deep.json >out";
-  EXPECT_EQ(WEXITSTATUS(std::system(command.c_str())), 1);
+  EXPECT_EQ(run_measured({QUILLOMERE_CHECK_BANK, "deep.json"}, folder.path(), folder.path() / "out").exit_status, 1);
   EXPECT_EQ(folder.read("out"),
             "deep.json:1:1025: error: JSON として正しくありません。UTF-8（BOM なし）の JSON 配列で書いてください。\n"
             "deep.json: エラー 1 件、警告 0 件。\n");
@@ -237,8 +244,7 @@ TEST(Checker, StopsListingAfterAThousandProblems) {
   std::string zeros = "[0";
   for (int i = 1; i < 1500; ++i) zeros += ",0";
   folder.write("zeros.json", zeros + "]");
-  const std::string command = "cd '" + folder.path().string() + "' && '" QUILLOMERE_CHECK_BANK "' zeros.json >out";
-  EXPECT_EQ(WEXITSTATUS(std::system(command.c_str())), 1);
+  EXPECT_EQ(run_measured({QUILLOMERE_CHECK_BANK, "zeros.json"}, folder.path(), folder.path() / "out").exit_status, 1);
   std::istringstream report(folder.read("out"));
   std::vector<std::string> lines;
   for (std::string line; std::getline(report, line);) lines.push_back(line);
@@ -254,10 +260,9 @@ TEST(Checker, StopsListingAfterAThousandProblems) {
 // a level that never falls from one block of 100 to the next, and no narrow window.
 TEST(ShippedBank, PassesTheStrictCheckerWithTheMixOfTheRealTest) {
   const testing::TempDir captured;
-  const std::string command = "'" QUILLOMERE_CHECK_BANK "' --strict --summary '" QUILLOMERE_SOURCE_DIR
-                              "/data/new_questions.json' >'" +
-                              (captured.path() / "out").string() + "'";
-  ASSERT_EQ(std::system(command.c_str()), 0) << captured.read("out");
+  const Usage run = run_measured({QUILLOMERE_CHECK_BANK, "--strict", "--summary", testing::SHIPPED_BANK.string()},
+                                 captured.path(), captured.path() / "out");
+  ASSERT_EQ(run.exit_status, 0) << captured.read("out");
   std::istringstream report(captured.read("out"));
   std::map<std::string, double> share;
   std::vector<double> block_means;

@@ -4,7 +4,6 @@
 
 #include <chrono>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <thread>
 
@@ -81,8 +80,7 @@ TEST(Console, PlaysTheTypicalRunExactlyAndResumesInTheNextRun) {
 // that shows the stored answer, so every verdict must be right, with its explanation.
 TEST(Console, JudgesTheShippedBankByTheLineChosen) {
   TempDir folder;
-  std::ifstream shipped(QUILLOMERE_SOURCE_DIR "/data/new_questions.json", std::ios::binary);
-  const std::string bank_text{std::istreambuf_iterator<char>(shipped), {}};
+  const std::string bank_text = testing::read_file(testing::SHIPPED_BANK);
   folder.write("new_questions.json", bank_text);
   const BankReading bank = read_bank_text(bank_text);
   ASSERT_EQ(bank.status, BankReading::Status::loaded);
@@ -207,18 +205,28 @@ TEST(Console, WaitsForInputOnANonBlockingPipe) {
   EXPECT_EQ(folder.read("Quillomere/last_index.json"), R"({"last_index": 5})");
 }
 
+// The number after `key` in a file of /proc/PID, 0 when there is none.
+std::size_t proc_value(pid_t pid, const std::string& file, std::string_view key) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/" + file);
+  for (std::string line; std::getline(in, line);) {
+    if (line.starts_with(key)) return std::stoul(line.substr(key.size()));
+  }
+  return 0;
+}
+
 TEST(Console, KeepsItsMemoryFlatOnEndlessInputWithoutALineEnd) {
   TempDir folder;
   folder.write("new_questions.json", bank_of(12));
   Session session(folder.path(), {.input = "/dev/zero"});
   session.read_until("番号で選択: ");
-  std::this_thread::sleep_for(std::chrono::seconds(2));
-  std::ifstream status("/proc/" + std::to_string(session.pid()) + "/status");
-  std::string line;
-  std::size_t peak_kib = 0;
-  while (std::getline(status, line)) {
-    if (line.starts_with("VmHWM:")) peak_kib = std::stoul(line.substr(6));
+  // Well past the bound below, so that a line kept whole would show.
+  constexpr std::size_t enough_bytes = std::size_t{100} << 20;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (proc_value(session.pid(), "io", "rchar:") < enough_bytes && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
+  ASSERT_GE(proc_value(session.pid(), "io", "rchar:"), enough_bytes) << "bytes read in a minute";
+  const std::size_t peak_kib = proc_value(session.pid(), "status", "VmHWM:");
   EXPECT_GT(peak_kib, 0u);
   EXPECT_LT(peak_kib, 50u * 1024) << "peak resident memory in KiB";
 }

@@ -102,11 +102,10 @@ TEST(HostileBanks, ABankTooLargeForTheMemoryEndsEachProgramWithItsMessage) {
   constexpr std::size_t address_space = std::size_t{100} << 20;
   const Usage quiz = run_measured({QUILLOMERE_BINARY}, folder.path(), folder.path() / "quiz", address_space);
   EXPECT_EQ(quiz.exit_status, 0);
-  EXPECT_TRUE(folder.read("quiz").ends_with("❌ new_questions.json の読み込みに失敗しました。\n")) << folder.read("quiz");
-  folder.write("run_checker.sh",
-               "exec '" QUILLOMERE_CHECK_BANK "' new_questions.json 2>errors\n");
-  const Usage check =
-      run_measured({"/bin/sh", "run_checker.sh"}, folder.path(), folder.path() / "check", address_space);
+  EXPECT_TRUE(folder.read("quiz").ends_with("❌ new_questions.json の読み込みに失敗しました。\n"))
+      << folder.read("quiz");
+  const Usage check = run_measured({QUILLOMERE_CHECK_BANK, "new_questions.json"}, folder.path(),
+                                   folder.path() / "check", address_space, folder.path() / "errors");
   EXPECT_EQ(check.exit_status, 2);
   EXPECT_EQ(folder.read("errors"), "quillomere-check-bank: メモリが足りないため検査を続けられません。\n");
 }

@@ -4,8 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -55,8 +53,7 @@ std::string entry(std::string_view text, std::string_view explanation) {
 // The shipped bank's longest question and longest explanation, a long word without a
 // break opportunity, a line of only full-width text, and blanks at the edges.
 std::string bank_of_long_lines() {
-  std::ifstream shipped(QUILLOMERE_SOURCE_DIR "/data/new_questions.json", std::ios::binary);
-  const BankReading shipped_bank = read_bank_text(std::string{std::istreambuf_iterator<char>(shipped), {}});
+  const BankReading shipped_bank = read_bank_text(testing::read_file(testing::SHIPPED_BANK));
   const std::vector<Question>& questions = shipped_bank.bank.questions;
   const Question& longest_text =
       *std::ranges::max_element(questions, {}, [](const Question& question) { return column_width(question.text); });

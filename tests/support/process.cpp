@@ -156,13 +156,18 @@ Finished Session::finish() {
 }
 
 Usage run_measured(const std::vector<std::string>& arguments, const std::filesystem::path& folder,
-                   const std::filesystem::path& output, std::size_t address_space_bytes) {
+                   const std::filesystem::path& output, std::size_t address_space_bytes,
+                   const std::filesystem::path& errors) {
   const pid_t child = ::fork();
   check(child >= 0, "fork");
   if (child == 0) {
     const int null = ::open("/dev/null", O_RDONLY);
     const int out = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (null < 0 || out < 0 || ::dup2(null, STDIN_FILENO) < 0 || ::dup2(out, STDOUT_FILENO) < 0) ::_exit(126);
+    if (!errors.empty()) {
+      const int err = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      if (err < 0 || ::dup2(err, STDERR_FILENO) < 0) ::_exit(126);
+    }
     if (::chdir(folder.c_str()) != 0) ::_exit(126);
     if (address_space_bytes != 0) {
       const rlimit limit{address_space_bytes, address_space_bytes};

@@ -38,10 +38,12 @@ struct Usage {
   long peak_kib = 0;     // its peak resident memory, as the operating system counts it
 };
 
-// Runs `arguments` in `folder` with no input and its standard output going to
-// `output`, within `address_space_bytes` of address space when that is not 0.
+// Runs `arguments` in `folder` with no input, its standard output going to `output` and
+// its standard error to `errors` (or the test's own when empty), within
+// `address_space_bytes` of address space when that is not 0.
 Usage run_measured(const std::vector<std::string>& arguments, const std::filesystem::path& folder,
-                   const std::filesystem::path& output, std::size_t address_space_bytes = 0);
+                   const std::filesystem::path& output, std::size_t address_space_bytes = 0,
+                   const std::filesystem::path& errors = {});
 
 // Starts the program in `folder`, writes all of `input`, closes the input and waits.
 Finished run_program(const std::filesystem::path& folder, std::string_view input, const Redirection& redirection = {});

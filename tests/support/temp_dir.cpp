@@ -3,7 +3,7 @@
 #include <stdlib.h>
 
 #include <fstream>
-#include <iterator>
+#include <sstream>
 #include <stdexcept>
 
 namespace quillomere::testing {
@@ -25,9 +25,13 @@ void TempDir::write(const std::filesystem::path& name, std::string_view content)
   std::ofstream(target, std::ios::binary) << content;
 }
 
-std::string TempDir::read(const std::filesystem::path& name) const {
-  std::ifstream in(path_ / name, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+std::string TempDir::read(const std::filesystem::path& name) const { return read_file(path_ / name); }
+
+std::string read_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream content;
+  content << in.rdbuf();
+  return content.str();
 }
 
 InTempDir::InTempDir() : previous_(std::filesystem::current_path()) { std::filesystem::current_path(path()); }

@@ -34,4 +34,10 @@ class InTempDir : public TempDir {
   std::filesystem::path previous_;
 };
 
+// The whole content of a file; empty when it cannot be read.
+std::string read_file(const std::filesystem::path& path);
+
+// The question bank that ships with the program, as it is in the source tree.
+inline const std::filesystem::path SHIPPED_BANK = QUILLOMERE_SOURCE_DIR "/data/new_questions.json";
+
 }  // namespace quillomere::testing

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "bank_file.hpp"
+#include "bank_json.hpp"
 #include "json_walk.hpp"
 
 namespace quillomere {
@@ -11,10 +12,7 @@ namespace {
 
 using Status = BankReading::Status;
 
-std::string question_json(std::string_view text, std::string_view extra = "") {
-  return std::string(R"({"text": ")") + std::string(text) +
-         R"(", "options": ["a", "b"], "answer": "a", "explanation": "e")" + std::string(extra) + "}";
-}
+using testing::question_json;
 class NotJson : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(NotJson, IsAReadFailure) {
@@ -54,7 +52,8 @@ TEST(ReadBank, ReportsTheFirstProblemOfWellFormedBanksThatHoldNoQuestionList) {
   };
   for (const auto& [text, description] : cases) {
     const BankReading reading = read_bank_text(text);
-    ASSERT_EQ(reading.status, Status::not_questions) << text;
+    EXPECT_EQ(reading.status, Status::not_questions) << text;
+    if (reading.problems.empty()) continue;  // a failed case must not hide the later ones
     EXPECT_EQ(reading.problems.front().description, description) << text;
   }
 }
@@ -84,8 +83,9 @@ TEST(ReadBank, TellsWhereTheTextStopsBeingJson) {
   };
   for (const auto& [text, position] : cases) {
     const BankReading reading = read_bank_text(text);
-    ASSERT_EQ(reading.status, Status::not_json) << text;
-    ASSERT_TRUE(reading.error_position) << text;
+    EXPECT_EQ(reading.status, Status::not_json) << text;
+    EXPECT_TRUE(reading.error_position) << text;
+    if (!reading.error_position) continue;  // a failed case must not hide the later ones
     EXPECT_EQ(reading.error_position->line, position.line) << text;
     EXPECT_EQ(reading.error_position->column, position.column) << text;
   }
@@ -177,7 +177,8 @@ TEST(ReadBank, FurtherMembersTakePartInEqualityByValue) {
     for (const auto& [left, right] : *cases) {
       const BankReading reading =
           read_bank_text("[" + question_json("q", left) + "," + question_json("q", right) + "]");
-      ASSERT_EQ(reading.status, Status::loaded) << left << " / " << right;
+      EXPECT_EQ(reading.status, Status::loaded) << left << " / " << right;
+      if (reading.bank.questions.size() != 2) continue;  // a failed case must not hide the later ones
       EXPECT_EQ(reading.bank.questions[0] == reading.bank.questions[1], expect_equal) << left << " / " << right;
     }
   }
@@ -205,7 +206,7 @@ TEST(BankReader, KeepsNoMoreProblemsThanItsLimitButChecksTheRestAsJson) {
   EXPECT_TRUE(reading.bank.questions.empty());
   EXPECT_EQ(two_problems.read_text("[0, 1, 2, tru]").status, Status::not_json);
 
-  BankReader quiz(QUIZ_READING);
+  BankReader quiz(QUIZ_LIMITS);
   const BankReading first_only = quiz.read_text("[0, 1, 2]");
   ASSERT_EQ(first_only.problems.size(), 1u);
   EXPECT_TRUE(first_only.entry_offsets.empty());

@@ -10,29 +10,28 @@
 namespace quillomere {
 namespace {
 
-using Kind = Reply::Kind;
-
 // Every reply that one input gives, up to the end of the input.
-std::vector<std::pair<Kind, std::string>> replies(const std::string& input) {
+std::vector<std::pair<Flow, std::string>> replies(const std::string& input) {
   std::istringstream in(input);
   std::ostringstream out;
   Console console{in, out};
-  std::vector<std::pair<Kind, std::string>> got;
+  std::vector<std::pair<Flow, std::string>> got;
   for (;;) {
     Reply reply = prompt_line(console, "> ");
-    if (reply.kind == Kind::input_ended) return got;
-    got.emplace_back(reply.kind, std::move(reply.text));
+    if (reply.flow == Flow::input_ended) return got;
+    got.emplace_back(reply.flow, std::move(reply.text));
   }
 }
 
 TEST(PromptLine, ReadsLinesUpToTheBoundAndDropsLongerOnesWhole) {
   const std::string longest(MAX_REPLY_BYTES, 'a');
-  using Got = std::vector<std::pair<Kind, std::string>>;
-  EXPECT_EQ(replies("1\n\n2\r\n3"), (Got{{Kind::line, "1"}, {Kind::line, ""}, {Kind::line, "2"}, {Kind::line, "3"}}));
-  EXPECT_EQ(replies(longest + "\r\n" + longest + "\n"), (Got{{Kind::line, longest}, {Kind::line, longest}}));
-  EXPECT_EQ(replies("y" + longest + "\n1\n"), (Got{{Kind::too_long, ""}, {Kind::line, "1"}}));
-  EXPECT_EQ(replies(longest + "\r\r\n"), (Got{{Kind::too_long, ""}}));
-  EXPECT_EQ(replies(std::string(10 * MAX_REPLY_BYTES, '1')), (Got{{Kind::too_long, ""}}));
+  using Got = std::vector<std::pair<Flow, std::string>>;
+  constexpr Flow line = Flow::go_on;
+  EXPECT_EQ(replies("1\n\n2\r\n3"), (Got{{line, "1"}, {line, ""}, {line, "2"}, {line, "3"}}));
+  EXPECT_EQ(replies(longest + "\r\n" + longest + "\n"), (Got{{line, longest}, {line, longest}}));
+  EXPECT_EQ(replies("y" + longest + "\n1\n"), (Got{{line, ""}, {line, "1"}}));
+  EXPECT_EQ(replies(longest + "\r\r\n"), (Got{{line, ""}}));
+  EXPECT_EQ(replies(std::string(10 * MAX_REPLY_BYTES, '1')), (Got{{line, ""}}));
   EXPECT_EQ(replies(""), Got{});
 }
 
@@ -43,7 +42,7 @@ TEST(PromptLine, ShowsThePromptFirstAndTellsWhenItCannot) {
   EXPECT_EQ(prompt_line(console, "番号で選択: ").text, "x");
   EXPECT_EQ(out.str(), "番号で選択: ");
   out.setstate(std::ios::badbit);
-  EXPECT_EQ(prompt_line(console, "番号で選択: ").kind, Kind::output_failed);
+  EXPECT_EQ(prompt_line(console, "番号で選択: ").flow, Flow::output_failed);
   EXPECT_FALSE(output_flushed(console));
 }
 

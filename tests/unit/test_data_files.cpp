@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "bank_json.hpp"
 #include "data_files.hpp"
 #include "temp_dir.hpp"
 
@@ -13,10 +14,7 @@ namespace {
 
 using testing::InTempDir;
 
-std::string question_json(std::string_view text, std::string_view extra = "") {
-  return std::string(R"({"text": ")") + std::string(text) +
-         R"(", "options": ["a", "b"], "answer": "a", "explanation": "e")" + std::string(extra) + "}";
-}
+using testing::question_json;
 class LoadQuestions : public ::testing::Test {
  protected:
   std::string load(std::size_t expected_size) {

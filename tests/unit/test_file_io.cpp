@@ -74,10 +74,21 @@ TEST(ReplaceFileAtomically, GivesTheNewFileTheModeOfAnOrdinaryCreate) {
 // What a save takes away: leftovers of its own kind that nobody holds, and nothing else.
 // The learner's backups beside the progress file keep their names and their content.
 TEST(ReplaceFileAtomically, ClearsOnlyItsOwnLeftoversOfKilledSaves) {
-  const std::vector<std::string> kept = {
-      "f.backup", "f.orig01", "f.tar.gz", "f.2024-1", "f.bak~~~", "f.日本", "f~", "f.bak", "f.Ab12Cd", ".f.swp",
-      ".f.quillomere-tmp-", ".f.quillomere-tmp-Ab12Cd7", ".f.quillomere-tmp-Ab.2Cd", ".g.quillomere-tmp-Ab12Cd",
-      "notes"};
+  const std::vector<std::string> kept = {"f.backup",
+                                         "f.orig01",
+                                         "f.tar.gz",
+                                         "f.2024-1",
+                                         "f.bak~~~",
+                                         "f.日本",
+                                         "f~",
+                                         "f.bak",
+                                         "f.Ab12Cd",
+                                         ".f.swp",
+                                         ".f.quillomere-tmp-",
+                                         ".f.quillomere-tmp-Ab12Cd7",
+                                         ".f.quillomere-tmp-Ab.2Cd",
+                                         ".g.quillomere-tmp-Ab12Cd",
+                                         "notes"};
   TempDir folder;
   for (const std::string& name : kept) folder.write(name, "mine: " + name);
   for (const std::string name : {".f.quillomere-tmp-Ab12Cd", ".f.quillomere-tmp-zzzzzz"}) folder.write(name, "x");

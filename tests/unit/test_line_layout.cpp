@@ -1,13 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "bank_file.hpp"
 #include "line_layout.hpp"
+#include "temp_dir.hpp"
 
 namespace quillomere {
 namespace {
@@ -95,8 +94,7 @@ bool begins_with_any(std::string_view text, std::initializer_list<std::string_vi
 // single character, undoing each break gives back the text, and no inserted break falls
 // where Japanese layout or the blank forbids it.
 TEST(LayOut, KeepsEveryTextOfTheShippedBankWholeAndWithinTheWidth) {
-  std::ifstream shipped(QUILLOMERE_SOURCE_DIR "/data/new_questions.json", std::ios::binary);
-  const BankReading bank = read_bank_text(std::string{std::istreambuf_iterator<char>(shipped), {}});
+  const BankReading bank = read_bank_text(testing::read_file(testing::SHIPPED_BANK));
   ASSERT_EQ(bank.status, BankReading::Status::loaded);
   std::vector<std::string> texts;
   for (const Question& question : bank.bank.questions) {

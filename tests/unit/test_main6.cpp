@@ -52,7 +52,7 @@ class MainLoop : public ::testing::Test {
     std::ostringstream out;
     Console console{in, out};
     RandomEngine engine(11);
-    EXPECT_EQ(run_main_loop(console, engine), LoopEnd::orderly);
+    EXPECT_EQ(run_main_loop(console, engine), Flow::leave);
     return out.str();
   }
   // A continue-mode quiz of `questions` answers, then "n".
@@ -185,7 +185,7 @@ TEST_F(MainLoop, ReadsTheBankAfreshInEveryCycle) {
   std::ostringstream out;
   Console console{in, out};
   RandomEngine engine(5);
-  EXPECT_EQ(run_main_loop(console, engine), LoopEnd::orderly);
+  EXPECT_EQ(run_main_loop(console, engine), Flow::leave);
   EXPECT_TRUE(out.str().ends_with(
       "⚠️ 無効な選択です。もう一度やり直してください。\n❌ new_questions.json "
       "が見つかりません。\n"));
@@ -252,7 +252,7 @@ TEST_F(MainLoop, StopsAndSavesNothingOnceTheOutputFails) {
     std::ostream out(&failing);
     Console console{in, out};
     RandomEngine engine(3);
-    EXPECT_EQ(run_main_loop(console, engine), LoopEnd::output_failed) << room;
+    EXPECT_EQ(run_main_loop(console, engine), Flow::output_failed) << room;
     EXPECT_EQ(saved(), room < quiz_shown ? R"({"last_index": 5})" : R"({"last_index": 10})") << room;
   }
 }

@@ -16,7 +16,7 @@ Question make_question(std::string_view text, std::pmr::vector<std::string_view>
 
 struct Quiz {
   std::string output;
-  QuizEnd end;
+  Flow end;
 };
 
 Quiz play(const std::vector<Question>& questions, const std::vector<Question>& bank, const std::string& replies,
@@ -25,7 +25,7 @@ Quiz play(const std::vector<Question>& questions, const std::vector<Question>& b
   std::ostringstream out;
   Console console{in, out};
   RandomEngine engine(seed);
-  const QuizEnd end = run_quiz(questions, bank, console, engine);
+  const Flow end = run_quiz(questions, bank, console, engine);
   return {out.str(), end};
 }
 
@@ -34,7 +34,7 @@ TEST(RunQuiz, PrintsTheWholeDialogueExactly) {
                                       make_question("Two -------.", {"y"}, "z"),
                                       make_question("Three -------.", {"w"}, "w")};
   const Quiz quiz = play({bank[1], bank[2], bank[0]}, bank, "1\n\u30001\u3000\r\nabc\n");
-  EXPECT_EQ(quiz.end, QuizEnd::finished);
+  EXPECT_EQ(quiz.end, Flow::go_on);
   EXPECT_EQ(quiz.output,
             "📝 TOEIC Part 5 穴埋め問題\n\n"
             "Q1 [登録番号: #1]: Two -------.\n"
@@ -54,8 +54,8 @@ TEST(RunQuiz, PrintsTheWholeDialogueExactly) {
 
 // Nothing of a bank reaches the terminal raw but the line feeds of an explanation.
 TEST(RunQuiz, ShowsControlCharactersOfTheBankVisibly) {
-  const std::vector<Question> bank = {
-      Question{"Clear \x1b[2J -------\a.", {"x\x7f"}, "x\xc2\x85", std::string_view("Line one\nline two\r\x00.", 20), ""}};
+  const std::vector<Question> bank = {Question{
+      "Clear \x1b[2J -------\a.", {"x\x7f"}, "x\xc2\x85", std::string_view("Line one\nline two\r\x00.", 20), ""}};
   const Quiz quiz = play(bank, bank, "1\n");
   EXPECT_EQ(quiz.output,
             "📝 TOEIC Part 5 穴埋め問題\n\n"
@@ -147,7 +147,7 @@ TEST(RunQuiz, IdenticalEntriesShowTheFirstOnesRegistrationNumber) {
 TEST(RunQuiz, StopsWithoutScoreWhenTheInputEnds) {
   const std::vector<Question> bank = {make_question("A", {"x"}, "x"), make_question("B", {"x"}, "x")};
   const Quiz quiz = play(bank, bank, "1\n");
-  EXPECT_EQ(quiz.end, QuizEnd::input_ended);
+  EXPECT_EQ(quiz.end, Flow::input_ended);
   EXPECT_TRUE(quiz.output.ends_with("Q2 [登録番号: #1]: B\n  1. x\nあなたの答え（番号で入力）: "));
 }
 

@@ -38,15 +38,6 @@ TEST(ToLower, FollowsTheUnicodeCaseMappingAndLeavesFullWidthLettersApart) {
   EXPECT_EQ(to_lower("\xff"), "\ufffd");
 }
 
-TEST(ToLower, GivesTheSameInPiecesAsWhole) {
-  // Pieces of every size that holds a whole sequence fall across two-, three- and
-  // four-byte sequences and across runs of stray bytes.
-  const std::string text = "ÄÖÜ Ω ＡＢＣ 𐐀𐐁 Y\xff\x80\x80\x80\x80\x80Z";
-  for (std::size_t piece = 4; piece <= 9; ++piece) {
-    EXPECT_EQ(detail::to_lower_in_pieces(text, piece), to_lower(text)) << piece;
-  }
-}
-
 struct ChoiceCase {
   std::string reply;
   std::optional<std::size_t> choice;  // with four options
