@@ -49,18 +49,15 @@ std::size_t count_blanks(std::string_view text) {
   return blanks;
 }
 
-// The first C0 or C1 control character of well-formed UTF-8 text: a terminal would take
-// it for the start of an escape sequence. An explanation comes in lines, so a line feed
-// there is no fault.
+// The first control character of well-formed UTF-8 text, by the same rule by which the
+// quiz shows such characters as escapes: a terminal would take it for the start of an
+// escape sequence. An explanation comes in lines, so a line feed there is no fault.
 std::optional<char32_t> first_control(std::string_view text, bool line_feeds_allowed = false) {
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    if (byte == '\n' && line_feeds_allowed) continue;
-    if (byte < 0x20 || byte == 0x7F) return byte;
-    if (byte == 0xC2 && i + 1 < text.size()) {
-      const auto next = static_cast<unsigned char>(text[i + 1]);
-      if (next >= 0x80 && next <= 0x9F) return next;
-    }
+  for (std::size_t i = 0; i < text.size();) {
+    const Decoded d = decode_at(text, i);
+    const auto c = static_cast<char32_t>(d.c);
+    if (d.c >= 0 && is_control(c) && !(line_feeds_allowed && c == '\n')) return c;
+    i = d.next;
   }
   return std::nullopt;
 }
