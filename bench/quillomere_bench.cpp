@@ -1,8 +1,6 @@
 // Micro-benchmarks of the parts that a session spends its time in: loading the bank,
 // finding registration numbers, reading replies and one whole quiz.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <simdjson.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -10,7 +8,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <random>
 #include <span>
 #include <sstream>
 #include <stdexcept>
@@ -18,7 +15,8 @@
 #include <vector>
 
 #include "bank_file.hpp"
-#include "file_io.hpp"
+#include "bank_generator.hpp"
+#include "floor.hpp"
 #include "quiz_run.hpp"
 #include "terminal.hpp"
 #include "text.hpp"
@@ -26,53 +24,6 @@
 namespace {
 
 using quillomere::BankReading;
-
-// Question-sized pieces, as in bench/make_bank.py: a sentence of about 100 characters,
-// four short options and a Japanese explanation of about 40 characters.
-constexpr const char* SUBJECTS[] = {"The marketing department", "Ms. Tanaka", "Our regional manager", "The new intern",
-                                    "The board of directors",   "Mr. Alvarez"};
-constexpr const char* CLAUSES[] = {"before the end of the quarter", "according to the revised schedule",
-                                   "once the budget is approved", "in time for the product launch"};
-struct Frame {
-  const char* before_blank;
-  const char* after_blank;
-  const char* options[4];
-  const char* explanation;
-};
-constexpr Frame FRAMES[] = {
-    {"reviewed the proposal for order",
-     "",
-     {"careful", "carefully", "care", "caring"},
-     "動詞 reviewed を修飾するので、副詞の carefully（注意深く）が正解です。"},
-    {"sent the report for Room",
-     "Friday",
-     {"by", "until", "since", "during"},
-     "期限を表す「～までに」は by です。until は動作の継続を表します。"},
-    {"will post the results for flight",
-     "",
-     {"short", "shortly", "shorten", "shorts"},
-     "動詞句を修飾するのは副詞なので、shortly（まもなく）が入ります。"},
-};
-
-std::string json_string(std::string_view text) { return '"' + std::string(text) + '"'; }
-
-std::string generated_bank(std::size_t count) {
-  std::mt19937 engine(static_cast<std::mt19937::result_type>(count));
-  auto pick = [&engine](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(engine); };
-  std::string bank = "[\n";
-  for (std::size_t i = 0; i < count; ++i) {
-    const Frame& frame = FRAMES[pick(std::size(FRAMES))];
-    std::string text = std::string(SUBJECTS[pick(std::size(SUBJECTS))]) + ' ' + frame.before_blank + ' ' +
-                       std::to_string(100 + pick(9900)) + " -------" +
-                       (*frame.after_blank ? std::string(" ") + frame.after_blank : std::string()) + ' ' +
-                       CLAUSES[pick(std::size(CLAUSES))] + '.';
-    bank += "{\"text\":" + json_string(text) + ",\"options\":[";
-    for (std::size_t k = 0; k < 4; ++k) bank += (k ? "," : "") + json_string(frame.options[k]);
-    bank += "],\"answer\":" + json_string(frame.options[1]) + ",\"explanation\":" + json_string(frame.explanation) +
-            (i + 1 < count ? "},\n" : "}\n");
-  }
-  return bank + "]\n";
-}
 
 // One generated bank file per size, written on first use and removed at exit.
 class BankFiles {
@@ -89,7 +40,7 @@ class BankFiles {
     const int fd = ::mkstemp(name.data());
     if (fd < 0) throw std::runtime_error("cannot make a temporary file");
     ::close(fd);
-    std::ofstream(name, std::ios::binary) << generated_bank(count);
+    std::ofstream(name, std::ios::binary) << quillomere::bench::generated_bank(count);
     return paths_.emplace(count, name).first->second;
   }
 
@@ -134,53 +85,30 @@ void BM_ReadBankFile(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadBankFile)->Arg(12)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMicrosecond);
 
-// The practical floor of a cycle: the file read into a buffer kept warm from the cycle
-// before, and every string of it walked with a warm On Demand parser, building nothing.
+// The floor of a cycle: the file read, parsed and built into records the plainest way,
+// and dropped, in a process kept warm by the runs before.
 void BM_Floor(benchmark::State& state) {
-  namespace ondemand = simdjson::ondemand;
-  const std::filesystem::path& path = bank_files().path(static_cast<std::size_t>(state.range(0)));
-  const auto bytes = static_cast<std::size_t>(std::filesystem::file_size(path));
-  std::vector<char> buffer(bytes + simdjson::SIMDJSON_PADDING);
-  ondemand::parser parser;
-  std::size_t strings = 0;
+  const auto count = static_cast<std::size_t>(state.range(0));
+  const std::filesystem::path& path = bank_files().path(count);
+  const auto bytes = static_cast<std::int64_t>(std::filesystem::file_size(path));
   for (auto _ : state) {
-    const quillomere::FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    for (std::size_t filled = 0; filled < bytes;) {
-      const ssize_t got = ::read(fd.get(), buffer.data() + filled, bytes - filled);
-      if (got <= 0) state.SkipWithError("cannot read the bank");
-      if (got <= 0) break;
-      filled += static_cast<std::size_t>(got);
-    }
-    ondemand::document document = parser.iterate(buffer.data(), bytes, buffer.size());
-    for (ondemand::object entry : document.get_array()) {
-      for (ondemand::field field : entry) {
-        benchmark::DoNotOptimize(field.key().raw());
-        ondemand::value value = field.value();
-        if (value.type() == ondemand::json_type::array) {
-          for (ondemand::value option : value.get_array()) benchmark::DoNotOptimize(option.raw_json_token());
-        } else {
-          benchmark::DoNotOptimize(value.raw_json_token());
-        }
-        ++strings;
-      }
-    }
+    const auto bank = quillomere::bench::floor_read(path);
+    if (!bank || bank->questions.size() != count) state.SkipWithError("the bank did not load");
   }
-  benchmark::DoNotOptimize(strings);
-  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes));
+  state.SetBytesProcessed(state.iterations() * bytes);
 }
 BENCHMARK(BM_Floor)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 
 // What the program does with its bank in every cycle after the first: read and check the
-// whole file with the reader that the main loop keeps, build the records, drop them.
+// whole file as the quiz reads it, build the records, drop them.
 void BM_LaterCycle(benchmark::State& state) {
   const auto count = static_cast<std::size_t>(state.range(0));
   const std::filesystem::path& path = bank_files().path(count);
   const auto bytes = static_cast<std::int64_t>(std::filesystem::file_size(path));
-  quillomere::BankReader reader(quillomere::QUIZ_LIMITS);
-  benchmark::DoNotOptimize(reader.read_file(path));
+  benchmark::DoNotOptimize(quillomere::read_bank_file(path, quillomere::QUIZ_LIMITS));
   const long faults_before = minor_faults();
   for (auto _ : state) {
-    const BankReading reading = reader.read_file(path);
+    const BankReading reading = quillomere::read_bank_file(path, quillomere::QUIZ_LIMITS);
     if (reading.bank.questions.size() != count) state.SkipWithError("the bank did not load");
   }
   state.SetBytesProcessed(state.iterations() * bytes);

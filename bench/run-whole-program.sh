@@ -5,19 +5,18 @@
 # page faults and instruction counts.
 #
 # Usage: bench/run-whole-program.sh [PROGRAM]
-#   PROGRAM defaults to a Release build made in build/bench-release.
+#   PROGRAM defaults to the Release build made in build/bench.
 #   RUNS (environment, default 30) sets the timed runs per command.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 runs=${RUNS:-30}
 
-program=${1:-}
-if [[ -z $program ]]; then
-  cmake -S "$root" -B "$root/build/bench-release" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DQUILLOMERE_BUILD_TESTS=OFF >/dev/null
-  cmake --build "$root/build/bench-release" --target quillomere >/dev/null
-  program=$root/build/bench-release/src/quillomere
-fi
+build=$root/build/bench
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUILLOMERE_BUILD_TESTS=OFF \
+  -DQUILLOMERE_BUILD_BENCHMARKS=ON >/dev/null
+cmake --build "$build" --target quillomere quillomere_make_bank >/dev/null
+make_bank=$build/bench/quillomere_make_bank
+program=${1:-$build/src/quillomere}
 program=$(realpath "$program")
 for tool in hyperfine /usr/bin/time; do
   command -v "$tool" >/dev/null || { echo "needs $tool (scripts/install-deps installs it)" >&2; exit 1; }
@@ -131,6 +130,6 @@ bench_bank() {
 bench_bank shipped "$root/data/new_questions.json"
 previous=
 for count in 1000 10000 100000; do
-  "$python" "$root/bench/make_bank.py" "$count" "$work/generated-$count.json"
+  "$make_bank" "$count" "$work/generated-$count.json"
   bench_bank "generated-$count" "$work/generated-$count.json"
 done

@@ -18,7 +18,7 @@ namespace {
 // duplicate members decides.
 enum class FieldState { absent, valid, wrong_type };
 
-error_code read_string_field(ondemand::value v, json::StringReader& strings, std::string_view& out, FieldState& state) {
+error_code read_string_field(ondemand::value v, std::string_view& out, FieldState& state) {
   ondemand::json_type type;
   if (const error_code error = v.type().get(type)) return error;
   if (type != ondemand::json_type::string) {
@@ -26,11 +26,10 @@ error_code read_string_field(ondemand::value v, json::StringReader& strings, std
     return json::check_value(v, MEMBER_LEVEL);
   }
   state = FieldState::valid;
-  return strings.content(v, out);
+  return json::string_content(v, out);
 }
 
-error_code read_options_field(ondemand::value v, json::StringReader& strings, std::pmr::vector<std::string_view>& out,
-                              FieldState& state) {
+error_code read_options_field(ondemand::value v, std::vector<std::string_view>& out, FieldState& state) {
   out.clear();
   ondemand::json_type type;
   if (const error_code error = v.type().get(type)) return error;
@@ -41,8 +40,6 @@ error_code read_options_field(ondemand::value v, json::StringReader& strings, st
   ondemand::array array;
   if (const error_code error = v.get_array().get(array)) return error;
   state = FieldState::valid;
-  // The usual choices in one allocation rather than three.
-  out.reserve(CHOICES);
   for (auto element : array) {
     ondemand::value option;
     if (const error_code error = element.get(option)) return error;
@@ -50,7 +47,7 @@ error_code read_options_field(ondemand::value v, json::StringReader& strings, st
     if (type != ondemand::json_type::string) state = FieldState::wrong_type;
     if (state == FieldState::valid) {
       std::string_view text;
-      if (const error_code error = strings.content(option, text)) return error;
+      if (const error_code error = json::string_content(option, text)) return error;
       out.push_back(text);
     } else if (const error_code error = json::check_value(option, MEMBER_LEVEL + 1)) {
       return error;
@@ -68,7 +65,7 @@ struct FieldStates {
 };
 
 // Reads every member of an entry into `question`, the further ones into `others`.
-error_code read_members(ondemand::object object, json::StringReader& strings, Question& question, FieldStates& states,
+error_code read_members(ondemand::object object, Question& question, FieldStates& states,
                         json::CanonicalMembers& others) {
   for (auto field_result : object) {
     ondemand::field field;
@@ -77,13 +74,13 @@ error_code read_members(ondemand::object object, json::StringReader& strings, Qu
     if (const error_code error = json::member_name(field, name)) return error;
     error_code error = SUCCESS;
     if (name == "text") {
-      error = read_string_field(field.value(), strings, question.text, states.text);
+      error = read_string_field(field.value(), question.text, states.text);
     } else if (name == "options") {
-      error = read_options_field(field.value(), strings, question.options, states.options);
+      error = read_options_field(field.value(), question.options, states.options);
     } else if (name == "answer") {
-      error = read_string_field(field.value(), strings, question.answer, states.answer);
+      error = read_string_field(field.value(), question.answer, states.answer);
     } else if (name == "explanation") {
-      error = read_string_field(field.value(), strings, question.explanation, states.explanation);
+      error = read_string_field(field.value(), question.explanation, states.explanation);
     } else {
       error = others.add(name, field.value(), MEMBER_LEVEL);
     }
@@ -114,8 +111,7 @@ bool report_fields(const FieldStates& states, std::size_t number, BankReading& r
 
 }  // namespace
 
-error_code read_entry(ondemand::value entry, std::size_t number, json::StringReader& strings,
-                      std::pmr::memory_resource& options_memory, BankReading& reading) {
+error_code read_entry(ondemand::value entry, std::size_t number, BankReading& reading) {
   ondemand::json_type type;
   if (const error_code error = entry.type().get(type)) return error;
   if (type != ondemand::json_type::object) {
@@ -128,11 +124,10 @@ error_code read_entry(ondemand::value entry, std::size_t number, json::StringRea
 
   // Built in its place in the bank, and taken back out if the entry is no question.
   std::vector<Question>& questions = reading.bank.questions;
-  Question& question =
-      questions.emplace_back(Question{{}, std::pmr::vector<std::string_view>(&options_memory), {}, {}, {}});
+  Question& question = questions.emplace_back();
   FieldStates states;
   json::CanonicalMembers others(question.other_members);
-  if (const error_code error = read_members(object, strings, question, states, others)) return error;
+  if (const error_code error = read_members(object, question, states, others)) return error;
   if (report_fields(states, number, reading)) {
     questions.pop_back();
     return SUCCESS;

@@ -5,7 +5,6 @@
 #include <simdjson.h>
 
 #include <cstddef>
-#include <memory_resource>
 
 #include "bank_file.hpp"
 #include "json_walk.hpp"
@@ -18,8 +17,7 @@ inline constexpr std::size_t MEMBER_LEVEL = 3;
 
 // Reads one entry, numbered `number`, into the end of `reading.bank.questions`. A
 // well-formed entry that is no question adds its problems to `reading.problems`
-// instead. The options of the question take their memory from `options_memory`.
-simdjson::error_code read_entry(simdjson::ondemand::value entry, std::size_t number, json::StringReader& strings,
-                                std::pmr::memory_resource& options_memory, BankReading& reading);
+// instead.
+simdjson::error_code read_entry(simdjson::ondemand::value entry, std::size_t number, BankReading& reading);
 
 }  // namespace quillomere

@@ -3,8 +3,6 @@
 #include <simdjson.h>
 
 #include <algorithm>
-#include <cstring>
-#include <memory_resource>
 #include <new>
 #include <optional>
 #include <utility>
@@ -23,48 +21,10 @@ using simdjson::SUCCESS;
 
 // The bytes of a bank followed by the zeroed padding that simdjson may read past them,
 // and the parser whose string buffer holds the unescaped strings: together they own every
-// text that the questions of one bank view. A reader hands the same storage to the next
-// reading once no bank holds it, so that its memory is not found and faulted in afresh.
+// text that the questions of one reading view.
 struct BankStorage {
-  // Room for `new_size` bytes, which the caller fills: what the storage held is given up.
-  // Throws std::bad_alloc when the memory cannot be had.
-  char* room_for(std::size_t new_size) {
-    const std::size_t needed = new_size + simdjson::SIMDJSON_PADDING;
-    if (needed > buffer.size()) {
-      buffer = std::vector<char>();
-      buffer.resize(needed);
-    }
-    std::memset(buffer.data() + new_size, 0, simdjson::SIMDJSON_PADDING);
-    size = new_size;
-    return buffer.data();
-  }
-
-  [[nodiscard]] std::string_view text() const { return {buffer.data(), size}; }
-  [[nodiscard]] simdjson::padded_string_view padded_text() const {
-    return simdjson::padded_string_view(buffer.data(), size, buffer.size());
-  }
-
-  std::vector<char> buffer;
-  std::size_t size = 0;
+  simdjson::padded_string text;
   ondemand::parser parser;
-  // The questions' lists of options: one bump of a pointer each instead of a call to
-  // the allocator, all given back at once, in room that is kept from reading to reading.
-  // Left uninitialised, so that only the part a bank uses is ever touched.
-  std::unique_ptr<std::byte[]> options_room;  // NOLINT(modernize-avoid-c-arrays)
-  std::size_t options_room_size = 0;
-  std::optional<std::pmr::monotonic_buffer_resource> options;
-
-  // Fresh options memory for a bank of about `questions` questions of four options.
-  std::pmr::memory_resource& reset_options(std::size_t questions) {
-    const std::size_t wanted = questions * CHOICES * sizeof(std::string_view);
-    if (options_room_size < wanted) {
-      options.reset();
-      options_room = std::make_unique_for_overwrite<std::byte[]>(wanted);  // NOLINT(modernize-avoid-c-arrays)
-      options_room_size = wanted;
-    }
-    return options.emplace(options_room.get(), options_room_size);
-  }
-  std::size_t entries_before = 0;  // in the last bank read into this storage
 };
 
 namespace {
@@ -116,8 +76,7 @@ BankReading not_json(std::string_view text, std::optional<std::size_t> offset) {
 // Reads every entry of the array, examining them while the problems kept are within the
 // limits and checking the rest as JSON only; `count` ends as the number of entries.
 error_code read_entries(ondemand::array entries, std::string_view text, const ReadingLimits& limits,
-                        std::pmr::memory_resource& options_memory, BankReading& reading, std::size_t& count) {
-  json::StringReader strings(text);
+                        BankReading& reading, std::size_t& count) {
   for (auto entry_result : entries) {
     ondemand::value entry;
     if (const error_code error = entry_result.get(entry)) return error;
@@ -125,7 +84,7 @@ error_code read_entries(ondemand::array entries, std::string_view text, const Re
     error_code error = SUCCESS;
     if (reading.problems.size() < limits.problems) {
       if (limits.entry_offsets) reading.entry_offsets.push_back(offset);
-      error = read_entry(entry, count, strings, options_memory, reading);
+      error = read_entry(entry, count, reading);
     } else {
       if (!reading.unexamined_offset) reading.unexamined_offset = offset;
       error = json::check_value(entry, ENTRY_LEVEL);
@@ -137,10 +96,10 @@ error_code read_entries(ondemand::array entries, std::string_view text, const Re
 }
 
 BankReading read_bank(std::shared_ptr<BankStorage> storage, const ReadingLimits& limits) {
-  const std::string_view text = storage->text();
+  const std::string_view text = storage->text;
   if (json::starts_with_byte_order_mark(text)) return not_json(text, 0);
   ondemand::document document;
-  if (const error_code error = storage->parser.iterate(storage->padded_text()).get(document)) {
+  if (const error_code error = storage->parser.iterate(storage->text).get(document)) {
     if (error == simdjson::MEMALLOC) throw std::bad_alloc();
     return not_json(text, scan_error_offset(text));
   }
@@ -159,36 +118,23 @@ BankReading read_bank(std::shared_ptr<BankStorage> storage, const ReadingLimits&
 
   ondemand::array entries;
   if (document.get_array().get(entries) != SUCCESS) return not_json(text, stop_offset(document, text));
-  // Room for the entries at once spares the list growing step by step, which would
-  // leave about its own size again in freed blocks. A bank read again is most likely the
-  // bank read before, so only a first reading counts them, in a pass of its own.
-  std::size_t expected = storage->entries_before;
-  if (expected == 0 && entries.count_elements().get(expected) != SUCCESS) {
-    // The count stopped at a fault: the reading below finds and places it.
-    expected = 0;
-    if (storage->parser.iterate(storage->padded_text()).get(document) != SUCCESS ||
-        document.get_array().get(entries) != SUCCESS) {
-      return not_json(text, stop_offset(document, text));
-    }
-  }
-  // No more questions than the smallest question's text fits in the file, whatever else
-  // the entries are.
-  constexpr std::size_t smallest_question =
-      std::string_view(R"({"text":"","options":[],"answer":"","explanation":""})").size();
-  const std::size_t room = std::min(expected, text.size() / smallest_question);
-  reading.bank.questions.reserve(room);
-  if (limits.entry_offsets) reading.entry_offsets.reserve(room);
-  std::pmr::memory_resource& options_memory = storage->reset_options(room);
   std::size_t number = 0;
-  if (read_entries(entries, text, limits, options_memory, reading, number) != SUCCESS || !json::read_to_end(document)) {
+  if (read_entries(entries, text, limits, reading, number) != SUCCESS || !json::read_to_end(document)) {
     return not_json(text, stop_offset(document, text));
   }
 
   if (!reading.problems.empty()) reading.status = BankReading::Status::not_questions;
-  storage->entries_before = number;
   reading.text = text;
   reading.bank.storage = std::move(storage);
   return reading;
+}
+
+// Storage for `size` bytes, which the caller fills.
+std::shared_ptr<BankStorage> storage_for(std::size_t size) {
+  auto storage = std::make_shared<BankStorage>();
+  storage->text = simdjson::padded_string(size);
+  if (storage->text.data() == nullptr) throw std::bad_alloc();
+  return storage;
 }
 
 }  // namespace
@@ -199,32 +145,20 @@ std::string entry_range(std::size_t first, std::size_t last) {
   return concat({"#", std::to_string(first), "〜#", std::to_string(last)});
 }
 
-BankReader::BankReader(ReadingLimits limits) : limits_(limits) {}
-BankReader::~BankReader() = default;
-BankReader::BankReader(BankReader&&) noexcept = default;
-BankReader& BankReader::operator=(BankReader&&) noexcept = default;
-
-std::shared_ptr<BankStorage> BankReader::free_storage() {
-  if (!kept_ || kept_.use_count() > 1) kept_ = std::make_shared<BankStorage>();
-  return kept_;
-}
-
-BankReading BankReader::read_text(std::string_view json_text) {
+BankReading read_bank_text(std::string_view json_text, const ReadingLimits& limits) {
   if (json_text.size() > MAX_BANK_BYTES) return BankReading::unread(FileStatus::too_large);
-  std::shared_ptr<BankStorage> storage = free_storage();
-  std::ranges::copy(json_text, storage->room_for(json_text.size()));
-  return read_bank(std::move(storage), limits_);
+  std::shared_ptr<BankStorage> storage = storage_for(json_text.size());
+  std::ranges::copy(json_text, storage->text.data());
+  return read_bank(std::move(storage), limits);
 }
 
-BankReading BankReader::read_file(const std::filesystem::path& path) {
-  std::shared_ptr<BankStorage> storage = free_storage();
-  const FileStatus file =
-      read_whole_file(path, MAX_BANK_BYTES, [&storage](std::size_t size) { return storage->room_for(size); });
-  return file == FileStatus::ok ? read_bank(std::move(storage), limits_) : BankReading::unread(file);
+BankReading read_bank_file(const std::filesystem::path& path, const ReadingLimits& limits) {
+  std::shared_ptr<BankStorage> storage;
+  const FileStatus file = read_whole_file(path, MAX_BANK_BYTES, [&storage](std::size_t size) {
+    storage = storage_for(size);
+    return storage->text.data();
+  });
+  return file == FileStatus::ok ? read_bank(std::move(storage), limits) : BankReading::unread(file);
 }
-
-BankReading read_bank_text(std::string_view json_text) { return BankReader().read_text(json_text); }
-
-BankReading read_bank_file(const std::filesystem::path& path) { return BankReader().read_file(path); }
 
 }  // namespace quillomere

@@ -70,32 +70,9 @@ struct ReadingLimits {
 // The quiz shows only the first problem and points at no entry.
 inline constexpr ReadingLimits QUIZ_LIMITS{1, false};
 
-struct BankStorage;
-
-// Reads banks one after another. The text buffer and the parser of a reading are kept
-// and serve the next reading once its bank has been dropped, so that a program that
-// reads its bank afresh every cycle does not find and fault in that memory every time;
-// while a bank is still held, the next reading gets storage of its own.
-class BankReader {
- public:
-  explicit BankReader(ReadingLimits limits = {});
-  ~BankReader();
-  BankReader(BankReader&& other) noexcept;
-  BankReader& operator=(BankReader&& other) noexcept;
-
-  // Both throw std::bad_alloc when the bank is too large for the memory there is.
-  BankReading read_file(const std::filesystem::path& path);
-  BankReading read_text(std::string_view json_text);
-
- private:
-  std::shared_ptr<BankStorage> free_storage();
-
-  ReadingLimits limits_;
-  std::shared_ptr<BankStorage> kept_;
-};
-
-// One reading with storage of its own and the default limits.
-BankReading read_bank_text(std::string_view json_text);
-BankReading read_bank_file(const std::filesystem::path& path);
+// Both read a bank into storage of its own, which the reading's bank keeps, and throw
+// std::bad_alloc when the bank is too large for the memory there is.
+BankReading read_bank_text(std::string_view json_text, const ReadingLimits& limits = {});
+BankReading read_bank_file(const std::filesystem::path& path, const ReadingLimits& limits = {});
 
 }  // namespace quillomere

@@ -11,11 +11,11 @@
 
 namespace quillomere {
 
-QuestionBank load_questions_from_package(std::string_view filename, std::ostream& out, BankReader& reader) {
+QuestionBank load_questions_from_package(std::string_view filename, std::ostream& out) {
   const std::optional<std::filesystem::path> folder = resource_folder();
   BankReading reading = BankReading::unread(FileStatus::missing);
   try {
-    if (folder) reading = reader.read_file(*folder / filename);
+    if (folder) reading = read_bank_file(*folder / filename, QUIZ_LIMITS);
   } catch (const std::bad_alloc&) {
     // A bank too large for this machine's memory is one it cannot read.
     reading = BankReading::unread(FileStatus::unreadable);
@@ -28,11 +28,6 @@ QuestionBank load_questions_from_package(std::string_view filename, std::ostream
   out << "❌ " << filename << " の読み込みに失敗しました。\n";
   if (reading.status == BankReading::Status::not_questions) out << "❌ " << reading.problems.front().description << '\n';
   return {};
-}
-
-QuestionBank load_questions_from_package(std::string_view filename, std::ostream& out) {
-  BankReader reader(QUIZ_LIMITS);
-  return load_questions_from_package(filename, out, reader);
 }
 
 FileStatus ensure_data_folder() {

@@ -15,11 +15,8 @@ namespace quillomere {
 inline constexpr std::string_view DATA_FOLDER = "Quillomere";
 inline const std::filesystem::path LAST_INDEX_FILE = std::filesystem::path(DATA_FOLDER) / "last_index.json";
 
-class BankReader;
-
-// Reads `filename` from the resource folder with `reader`, or with storage of its own;
-// on failure prints the reason to `out` and gives back an empty bank.
-QuestionBank load_questions_from_package(std::string_view filename, std::ostream& out, BankReader& reader);
+// Reads `filename` from the resource folder; on failure prints the reason to `out` and
+// gives back an empty bank.
 QuestionBank load_questions_from_package(std::string_view filename, std::ostream& out);
 
 // Makes DATA_FOLDER when nothing exists under that name: ok, or unwritable when it could not.

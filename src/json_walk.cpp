@@ -223,15 +223,6 @@ bool read_to_end(ondemand::document& document) {
   return document.current_location().error() == simdjson::OUT_OF_BOUNDS;
 }
 
-error_code string_content(value v, std::string_view& out) {
-  const std::string_view token = trim_token(v.raw_json_token());
-  if (token.size() >= 2 && token.find('\\') == std::string_view::npos) {
-    out = token.substr(1, token.size() - 2);
-    return SUCCESS;
-  }
-  return v.get_string().get(out);
-}
-
 std::string canonical_string(std::string_view text) {
   std::string out;
   append_canonical_string(text, out);

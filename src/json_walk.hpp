@@ -9,7 +9,6 @@
 #include <simdjson.h>
 
 #include <cstdint>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -48,53 +47,33 @@ inline std::string_view trim_token(std::string_view token) {
   return token.substr(0, end);
 }
 
-// The content of a string value. It views the input itself when the string has no
-// escapes, and otherwise the parser's own string buffer.
-error_code string_content(value v, std::string_view& out);
-
-// The contents of strings read one after another from one text. Whether a string has
-// escapes is told by one forward scan for backslashes over the whole text, not by a scan
-// of every string: a bank has thousands of strings and few escapes, if any.
-class StringReader {
- public:
-  explicit StringReader(std::string_view text) : end_(text.data() + text.size()) {}
-
-  // As string_content.
-  error_code content(value v, std::string_view& out) {
-    const std::string_view token = trim_token(v.raw_json_token());
-    if (token.size() < 2) return v.get_string().get(out);
-    const char* const begin = token.data();
-    const char* const close = begin + token.size() - 1;
-    // Strings come in file order; one that comes earlier than the last is scanned afresh.
-    if (!next_escape_ || next_escape_ < begin || begin < last_begin_) {
-      const void* found = std::memchr(begin, '\\', static_cast<std::size_t>(end_ - begin));
-      next_escape_ = found ? static_cast<const char*>(found) : end_;
-    }
-    last_begin_ = begin;
-    if (next_escape_ > close) {
-      out = std::string_view(begin + 1, static_cast<std::size_t>(close - begin - 1));
-      return simdjson::SUCCESS;
-    }
-    return v.get_string().get(out);
+// The content of a string whose characters begin at `content`, just after its opening
+// quote, when it holds no escapes and can therefore be viewed where it stands. The scan
+// ends within the text: simdjson has checked that every string is closed. Inline, and a
+// plain loop: it runs for every string and member name of a bank.
+inline std::optional<std::string_view> content_in_place(const char* content) {
+  for (const char* c = content; *c != '\\'; ++c) {
+    if (*c == '"') return std::string_view(content, static_cast<std::size_t>(c - content));
   }
+  return std::nullopt;
+}
 
- private:
-  const char* end_;
-  const char* next_escape_ = nullptr;  // the first backslash at or after last_begin_, or end_
-  const char* last_begin_ = nullptr;
-};
+// The content of a string value. It views the input itself when the string has no
+// escapes, and otherwise the parser's own string buffer, so that the parser's buffer
+// holds only the few strings that need unescaping.
+inline error_code string_content(value v, std::string_view& out) {
+  if (const auto in_place = content_in_place(v.raw_json_token().data() + 1)) {
+    out = *in_place;
+    return simdjson::SUCCESS;
+  }
+  return v.get_string().get(out);
+}
 
-// The unescaped name of an object member. Like string_content, it views the input itself
-// when the name has no escapes, which spares the parser's string buffer those pages.
-// Inline: it runs for every member of a bank.
+// The unescaped name of an object member, viewed like string_content.
 inline error_code member_name(simdjson::ondemand::field& field, std::string_view& out) {
-  // The scan ends within the text: simdjson has checked that every string is closed.
-  const char* const name = field.key().raw();
-  for (const char* c = name; *c != '\\'; ++c) {
-    if (*c == '"') {
-      out = std::string_view(name, static_cast<std::size_t>(c - name));
-      return simdjson::SUCCESS;
-    }
+  if (const auto in_place = content_in_place(field.key().raw())) {
+    out = *in_place;
+    return simdjson::SUCCESS;
   }
   return field.unescaped_key().get(out);
 }

@@ -1,21 +1,16 @@
 // Entry point: wires the real console, an operating-system-seeded engine and Ctrl-C
 // to the main loop. Command-line arguments and the environment are not read.
-#include <malloc.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <iostream>
 #include <istream>
-#include <limits>
+#include <memory>
 
 #include "main6.hpp"
 #include "terminal.hpp"
 
 namespace {
-
-// The largest thresholds glibc takes: its mmap threshold is capped at 32 MiB on 64-bit.
-constexpr int MMAP_THRESHOLD_MAX = 32 << 20;
-constexpr int TRIM_THRESHOLD_MAX = std::numeric_limits<int>::max();
 
 // Ctrl-C at a prompt: take leave as at the end of input, then end by the signal
 // itself so that the shell sees an interrupted program. Only async-signal-safe calls.
@@ -34,11 +29,6 @@ int main() {
   // A reader that went away makes writes fail, which the loop turns into status 1 and a
   // message, instead of ending the program silently.
   std::signal(SIGPIPE, SIG_IGN);
-  // Every cycle builds the bank's records afresh and drops them: blocks of any size the
-  // allocator can hand out stay with the program between cycles instead of going back to
-  // the kernel, which would fault them in afresh at the next cycle.
-  ::mallopt(M_MMAP_THRESHOLD, MMAP_THRESHOLD_MAX);
-  ::mallopt(M_TRIM_THRESHOLD, TRIM_THRESHOLD_MAX);
   quillomere::RandomEngine engine = quillomere::make_random_engine();
   quillomere::DescriptorInput input_buffer(STDIN_FILENO);
   std::istream input(&input_buffer);

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "bank_file.hpp"
 #include "data_files.hpp"
 #include "quiz_run.hpp"
 #include "text.hpp"
@@ -49,8 +48,8 @@ Flow run_random_quiz(std::span<const Question> all_questions, Console& console, 
   return leave_if_input_ended(run_quiz(questions, all_questions, console, engine), console);
 }
 
-Flow run_cycle(Console& console, RandomEngine& engine, BankReader& reader) {
-  const QuestionBank bank = load_questions_from_package(BANK_FILE_NAME, console.out, reader);
+Flow run_cycle(Console& console, RandomEngine& engine) {
+  const QuestionBank bank = load_questions_from_package(BANK_FILE_NAME, console.out);
   if (bank.questions.empty()) return output_flushed(console) ? Flow::leave : Flow::output_failed;
   print_line(console, "\n📚 モードを選択してください：");
   print_line(console, "  1. コンティニューモード（登録順・前回の続き）");
@@ -88,10 +87,8 @@ void print_banner(Console& console) {
 
 Flow run_main_loop(Console& console, RandomEngine& engine) {
   print_banner(console);
-  // The bank is read afresh every cycle; the reader only keeps the memory it reads into.
-  BankReader reader(QUIZ_LIMITS);
   Flow end = Flow::go_on;
-  while (end == Flow::go_on) end = run_cycle(console, engine, reader);
+  while (end == Flow::go_on) end = run_cycle(console, engine);
   return end;
 }
 

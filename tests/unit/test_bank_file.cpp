@@ -104,12 +104,12 @@ TEST(ReadBank, KeepsFileOrderAndDecodesEveryField) {
   ASSERT_EQ(bank.size(), 4u);
   EXPECT_EQ(bank[0].text, "first");
   EXPECT_EQ(bank[1].text, "café 🌟");
-  EXPECT_EQ(bank[1].options, (std::pmr::vector<std::string_view>{"a\n", "\"b\""}));
+  EXPECT_EQ(bank[1].options, (std::vector<std::string_view>{"a\n", "\"b\""}));
   EXPECT_EQ(bank[1].answer, "\"b\"");
   EXPECT_EQ(bank[1].explanation, "解説");
   EXPECT_EQ(bank[2].text, "third");
   EXPECT_EQ(bank[3].text, "spaced");
-  EXPECT_EQ(bank[3].options, (std::pmr::vector<std::string_view>{"x", "y"}));
+  EXPECT_EQ(bank[3].options, (std::vector<std::string_view>{"x", "y"}));
   EXPECT_EQ(bank[3].answer, "x");
   EXPECT_EQ(bank[3].explanation, "e");
 }
@@ -126,8 +126,8 @@ TEST(ReadBank, TheLaterOfDuplicateMembersCounts) {
       R"( {"text": "t", "options": ["a", "b", "c"], "options": ["x"], "answer": "x", "explanation": "e"}])");
   ASSERT_EQ(reading.status, Status::loaded);
   EXPECT_EQ(reading.bank.questions[0].answer, "y");
-  EXPECT_EQ(reading.bank.questions[0].options, (std::pmr::vector<std::string_view>{"x", "y"}));
-  EXPECT_EQ(reading.bank.questions[1].options, (std::pmr::vector<std::string_view>{"x"}));
+  EXPECT_EQ(reading.bank.questions[0].options, (std::vector<std::string_view>{"x", "y"}));
+  EXPECT_EQ(reading.bank.questions[1].options, (std::vector<std::string_view>{"x"}));
   const BankReading replaced =
       read_bank_text(R"([{"text": "t", "options": ["x"], "options": "x", "answer": "x", "explanation": "e"}])");
   ASSERT_EQ(replaced.status, Status::not_questions);
@@ -195,38 +195,20 @@ TEST(ReadBank, OutlivesTheTextItWasReadFrom) {
   EXPECT_EQ(bank.questions[0].text, "kept");
 }
 
-TEST(BankReader, KeepsNoMoreProblemsThanItsLimitButChecksTheRestAsJson) {
-  BankReader two_problems(ReadingLimits{2, true});
-  const BankReading reading = two_problems.read_text("[0, 1, " + question_json("q") + ", 3]");
+TEST(ReadBank, KeepsNoMoreProblemsThanItsLimitButChecksTheRestAsJson) {
+  const ReadingLimits two_problems{2, true};
+  const BankReading reading = read_bank_text("[0, 1, " + question_json("q") + ", 3]", two_problems);
   ASSERT_EQ(reading.status, Status::not_questions);
   ASSERT_EQ(reading.problems.size(), 2u);
   EXPECT_EQ(reading.problems[1].entry, 1u);
   EXPECT_EQ(reading.unexamined_offset, 7u);
   EXPECT_EQ(reading.entry_offsets, (std::vector<std::size_t>{1, 4}));
   EXPECT_TRUE(reading.bank.questions.empty());
-  EXPECT_EQ(two_problems.read_text("[0, 1, 2, tru]").status, Status::not_json);
+  EXPECT_EQ(read_bank_text("[0, 1, 2, tru]", two_problems).status, Status::not_json);
 
-  BankReader quiz(QUIZ_LIMITS);
-  const BankReading first_only = quiz.read_text("[0, 1, 2]");
+  const BankReading first_only = read_bank_text("[0, 1, 2]", QUIZ_LIMITS);
   ASSERT_EQ(first_only.problems.size(), 1u);
   EXPECT_TRUE(first_only.entry_offsets.empty());
-}
-
-TEST(BankReader, ReusesItsStorageOnlyOnceTheBankBeforeIsDropped) {
-  BankReader reader;
-  const std::string first = "[" + question_json("first") + "]";
-  const std::string second = "[" + question_json("second") + "," + question_json("third") + "]";
-  BankReading held = reader.read_text(first);
-  // The first bank is still held: the second reading must not write over its text.
-  const BankReading other = reader.read_text(second);
-  ASSERT_EQ(held.bank.questions.size(), 1u);
-  EXPECT_EQ(held.bank.questions[0].text, "first");
-  ASSERT_EQ(other.bank.questions.size(), 2u);
-  held = BankReading{};
-  const BankReading again = reader.read_text(first);
-  ASSERT_EQ(again.bank.questions.size(), 1u);
-  EXPECT_EQ(again.bank.questions[0].text, "first");
-  EXPECT_EQ(other.bank.questions[1].text, "third");
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 namespace quillomere {
 namespace {
 
-Question make_question(std::string_view text, std::pmr::vector<std::string_view> options, std::string_view answer) {
+Question make_question(std::string_view text, std::vector<std::string_view> options, std::string_view answer) {
   return Question{text, std::move(options), answer, "解説", ""};
 }
 
@@ -99,7 +99,7 @@ TEST(RunQuiz, ShufflesEveryShowingUniformlyAndLeavesTheBankAsStored) {
   }
   ASSERT_EQ(orders.size(), 6u);
   for (const auto& [order, count] : orders) EXPECT_NEAR(count, showings / 6, 120) << order;
-  EXPECT_EQ(bank[0].options, (std::pmr::vector<std::string_view>{"a", "b", "c"}));
+  EXPECT_EQ(bank[0].options, (std::vector<std::string_view>{"a", "b", "c"}));
 }
 
 TEST(RunQuiz, SkipsRepliesThatNameNoListedChoice) {
