@@ -47,33 +47,28 @@ inline std::string_view trim_token(std::string_view token) {
   return token.substr(0, end);
 }
 
-// The content of a string whose characters begin at `content`, just after its opening
-// quote, when it holds no escapes and can therefore be viewed where it stands. The scan
-// ends within the text: simdjson has checked that every string is closed. Inline, and a
-// plain loop: it runs for every string and member name of a bank.
-inline std::optional<std::string_view> content_in_place(const char* content) {
-  for (const char* c = content; *c != '\\'; ++c) {
-    if (*c == '"') return std::string_view(content, static_cast<std::size_t>(c - content));
-  }
-  return std::nullopt;
-}
-
 // The content of a string value. It views the input itself when the string has no
 // escapes, and otherwise the parser's own string buffer, so that the parser's buffer
 // holds only the few strings that need unescaping.
 inline error_code string_content(value v, std::string_view& out) {
-  if (const auto in_place = content_in_place(v.raw_json_token().data() + 1)) {
-    out = *in_place;
+  const std::string_view token = trim_token(v.raw_json_token());
+  if (token.size() >= 2 && token.find('\\') == std::string_view::npos) {
+    out = token.substr(1, token.size() - 2);
     return simdjson::SUCCESS;
   }
   return v.get_string().get(out);
 }
 
-// The unescaped name of an object member, viewed like string_content.
+// The unescaped name of an object member, viewed like string_content. A name comes
+// without its token's length, so the scan for its end runs to the closing quote, within
+// the text: simdjson has checked that every string is closed.
 inline error_code member_name(simdjson::ondemand::field& field, std::string_view& out) {
-  if (const auto in_place = content_in_place(field.key().raw())) {
-    out = *in_place;
-    return simdjson::SUCCESS;
+  const char* const name = field.key().raw();
+  for (const char* c = name; *c != '\\'; ++c) {
+    if (*c == '"') {
+      out = std::string_view(name, static_cast<std::size_t>(c - name));
+      return simdjson::SUCCESS;
+    }
   }
   return field.unescaped_key().get(out);
 }
