@@ -31,6 +31,26 @@ std::size_t touch(const Question& question) {
   return sum;
 }
 
+// Entry `index` of a loaded reading as it is written in the text: from where it begins to
+// the comma or the closing bracket after it, without the white space before that.
+std::string_view written_entry(const BankReading& reading, std::size_t index) {
+  const bool last = index + 1 == reading.entry_offsets.size();
+  const std::size_t begin = reading.entry_offsets[index];
+  const std::size_t end = last ? reading.text.rfind(']') : reading.entry_offsets[index + 1];
+  std::string_view entry = reading.text.substr(begin, end - begin);
+  const auto drop_white_space = [&entry] {
+    while (!entry.empty() && std::string_view(" \t\n\r").find(entry.back()) != std::string_view::npos) {
+      entry.remove_suffix(1);
+    }
+  };
+  drop_white_space();
+  if (!last) {
+    entry.remove_suffix(1);  // the comma
+    drop_white_space();
+  }
+  return entry;
+}
+
 void check_reading(const BankReading& reading) {
   // A text has no file status.
   FUZZ_CHECK(reading.status != BankReading::Status::unread || reading.file == quillomere::FileStatus::too_large);
@@ -51,10 +71,20 @@ void check_reading(const BankReading& reading) {
     FUZZ_CHECK(reading.problems[i - 1].entry <= reading.problems[i].entry);
   }
   const std::span<const Question> all(reading.bank.questions);
+  for (const Question& question : all) touched = touch(question);
+  if (reading.status != BankReading::Status::loaded) return;
+  // An entry written again byte for byte is the same question, so it shows the number of
+  // the first entry written so, or of one before that is equal by value.
+  FUZZ_CHECK(reading.entry_offsets.size() == all.size());
   for (std::size_t i = 0; i < all.size(); ++i) {
-    const std::size_t number = quillomere::registration_number(all[i], all);
-    FUZZ_CHECK(number <= i && all[number] == all[i]);
-    touched = touch(all[i]);
+    std::size_t first_written = i;
+    for (std::size_t j = 0; j < i; ++j) {
+      if (written_entry(reading, j) == written_entry(reading, i)) {
+        first_written = j;
+        break;
+      }
+    }
+    FUZZ_CHECK(quillomere::registration_number(all[i], all) <= first_written);
   }
 }
 

@@ -1,6 +1,6 @@
 // Feeds arbitrary JSON values to the canonical encoding, as further members of questions,
-// and checks the equality of records that it decides: blind to member order
-// and number spelling, and bounded in depth however the values are nested.
+// and checks the equality of records that it decides: blind to member order and number
+// spelling, not to member names, and bounded in depth however the values are nested.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -50,6 +50,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(wrapped.status == BankReading::Status::loaded);
   }
   if (depth > quillomere::json::MAX_DEPTH) FUZZ_CHECK(wrapped.status == BankReading::Status::not_json);
+
+  // Equal records are not all records: a further member tells a question apart by its
+  // name and by being there at all.
+  if (alone.status == BankReading::Status::loaded && scalar) {
+    const BankReading others =
+        quillomere::read_bank_text("[" + entry(", \"y\": " + std::string(a)) + "," + entry("") + "]");
+    FUZZ_CHECK(others.status == BankReading::Status::loaded);
+    const auto& q = others.bank.questions;
+    FUZZ_CHECK(alone.bank.questions[0] != q[0] && alone.bank.questions[0] != q[1]);
+  }
 
   // A number means the same with a zero fraction or exponent added.
   if (const auto number = quillomere::json::canonical_number(a)) {

@@ -1,10 +1,6 @@
 // The checker as authors and CI run it: every fixture with the exact lines and exit
 // status it must give.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -20,6 +16,7 @@
 namespace quillomere {
 namespace {
 
+using testing::Finished;
 using testing::run_measured;
 using testing::Usage;
 
@@ -205,26 +202,11 @@ error はプログラムが問題として使えないもの、warning は読み
 // A reader that went away is a report that was lost: status 2 and a message, not a
 // silent death by SIGPIPE.
 TEST(Checker, EndsWithStatusTwoWhenTheReaderHasGone) {
-  int report[2];
-  ASSERT_EQ(::pipe2(report, O_CLOEXEC), 0);
-  ::close(report[0]);
-  const testing::TempDir captured;
-  const pid_t checker = ::fork();
-  ASSERT_GE(checker, 0);
-  if (checker == 0) {
-    ::dup2(report[1], STDOUT_FILENO);
-    if (::freopen((captured.path() / "err").c_str(), "w", stderr) == nullptr) ::_exit(126);
-    ::signal(SIGPIPE, SIG_DFL);
-    ::execl(QUILLOMERE_CHECK_BANK, QUILLOMERE_CHECK_BANK, QUILLOMERE_SOURCE_DIR "/tests/fixtures/check_bank/clean.json",
-            static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  ::close(report[1]);
-  int status = 0;
-  ASSERT_EQ(::waitpid(checker, &status, 0), checker);
-  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-  EXPECT_EQ(WEXITSTATUS(status), 2);
-  EXPECT_EQ(captured.read("err"), "quillomere-check-bank: 標準出力に書き込めません。\n");
+  testing::Session checker(FIXTURES, {.output_reader_gone = true}, {QUILLOMERE_CHECK_BANK, "clean.json"});
+  const Finished finished = checker.finish();
+  ASSERT_EQ(finished.signal, 0);
+  EXPECT_EQ(finished.exit_status, 2);
+  EXPECT_EQ(finished.errors, "quillomere-check-bank: 標準出力に書き込めません。\n");
 }
 
 // Nesting deeper than a bank may have is found where it goes too deep.

@@ -57,7 +57,11 @@ void open_terminal(unsigned short columns, int ends[2]) {
 
 }  // namespace
 
-Session::Session(const std::filesystem::path& folder, const Redirection& redirection) {
+Session::Session(const std::filesystem::path& folder, const Redirection& redirection,
+                 const std::vector<std::string>& command) {
+  std::vector<char*> argv;
+  for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
+  argv.push_back(nullptr);
   int in[2], out[2], err[2];
   if (redirection.terminal_columns) {
     open_terminal(*redirection.terminal_columns, in);
@@ -68,6 +72,10 @@ Session::Session(const std::filesystem::path& folder, const Redirection& redirec
     check(out[0] >= 0 && out[1] >= 0, "dup");
   } else {
     check(::pipe2(in, O_CLOEXEC) == 0 && ::pipe2(out, O_CLOEXEC) == 0, "pipe");
+    if (redirection.output_reader_gone) {
+      ::close(out[0]);
+      out[0] = -1;
+    }
   }
   check(::pipe2(err, O_CLOEXEC) == 0, "pipe");
   terminal_ = redirection.terminal_columns.has_value();
@@ -81,7 +89,7 @@ Session::Session(const std::filesystem::path& folder, const Redirection& redirec
     if (::chdir(folder.c_str()) != 0) ::_exit(126);
     ::signal(SIGINT, SIG_DFL);
     ::signal(SIGPIPE, redirection.ignore_sigpipe ? SIG_IGN : SIG_DFL);
-    ::execl(QUILLOMERE_BINARY, QUILLOMERE_BINARY, static_cast<char*>(nullptr));
+    ::execv(argv[0], argv.data());
     ::_exit(127);
   }
   ::close(in[0]);

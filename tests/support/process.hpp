@@ -1,5 +1,5 @@
-// Runs the built program as a learner would: in a chosen working directory, with its
-// standard input and output on pipes or on a pseudo-terminal.
+// Runs the built programs as a learner or an author would: in a chosen working directory,
+// with standard input and output on pipes or on a pseudo-terminal.
 #pragma once
 
 #include <sys/types.h>
@@ -23,8 +23,9 @@ struct Finished {
 struct Redirection {
   std::filesystem::path input{};
   std::filesystem::path output{};
-  bool ignore_sigpipe = false;     // as some shells and services start programs
-  bool nonblocking_input = false;  // an input pipe left non-blocking by whoever started the program
+  bool ignore_sigpipe = false;      // as some shells and services start programs
+  bool nonblocking_input = false;   // an input pipe left non-blocking by whoever started the program
+  bool output_reader_gone = false;  // the output pipe's reader went away before the program started
   // When set, standard input and output are a pseudo-terminal this many columns wide (0:
   // one that tells no width), in raw mode: nothing is echoed and every byte comes back
   // as the program wrote it. Such a program ends only by itself.
@@ -51,7 +52,9 @@ Finished run_program(const std::filesystem::path& folder, std::string_view input
 // A program that is still running, for dialogues that react to what it printed.
 class Session {
  public:
-  explicit Session(const std::filesystem::path& folder, const Redirection& redirection = {});
+  // Starts `command`, a path and its arguments, in `folder`.
+  explicit Session(const std::filesystem::path& folder, const Redirection& redirection = {},
+                   const std::vector<std::string>& command = {QUILLOMERE_BINARY});
   ~Session();
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;

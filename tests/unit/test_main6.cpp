@@ -69,7 +69,7 @@ class MainLoop : public ::testing::Test {
   testing::InTempDir folder;
 };
 
-TEST_F(MainLoop, ContinueModeWalksTheBankFiveAtATimeAcrossRunsAndWrapsAround) {
+TEST_F(MainLoop, ContinueModeWalksTheBankFiveAtATimeAcrossRunsAndCyclesAndWrapsAround) {
   folder.write("new_questions.json", bank_of(12));
   EXPECT_EQ(asked(run_continue(5)), (std::vector<int>{0, 1, 2, 3, 4}));
   EXPECT_EQ(saved(), R"({"last_index": 5})");
@@ -79,6 +79,9 @@ TEST_F(MainLoop, ContinueModeWalksTheBankFiveAtATimeAcrossRunsAndWrapsAround) {
   EXPECT_EQ(saved(), R"({"last_index": 12})");
   EXPECT_EQ(asked(run_continue(5)), (std::vector<int>{0, 1, 2, 3, 4}));
   EXPECT_EQ(saved(), R"({"last_index": 5})");
+  // The next cycle of the same run goes on where the one before stopped.
+  EXPECT_EQ(asked(run("1\n1\n1\n1\n1\n1\ny\n1\n1\n1\nn\n")), (std::vector<int>{5, 6, 7, 8, 9, 10, 11}));
+  EXPECT_EQ(saved(), R"({"last_index": 12})");
 }
 
 TEST_F(MainLoop, ContinueModeFollowsABankThatGrewOrShrank) {
@@ -157,12 +160,23 @@ TEST_F(MainLoop, EndOfInputAtAnyPromptTakesLeaveAndSavesNothing) {
   EXPECT_EQ(saved(), R"({"last_index": 10})") << "only the quiz that ran to its end moved the position";
 }
 
-TEST_F(MainLoop, EndsQuietlyWithoutQuestions) {
-  const std::string banner = run("");
-  EXPECT_TRUE(banner.ends_with("❌ new_questions.json が見つかりません。\n"));
-  EXPECT_EQ(count(banner, MENU_PROMPT), 0u);
-  folder.write("new_questions.json", "[]");
-  EXPECT_TRUE(run("1\n").ends_with("******************************************\n"));
+TEST_F(MainLoop, EndsAfterTheBannerAndWhatKeptTheQuestionsAway) {
+  std::istringstream no_input;
+  std::ostringstream shown;
+  Console console{no_input, shown};
+  print_banner(console);
+  const std::string banner = shown.str();
+  EXPECT_EQ(run(""), banner + "❌ new_questions.json が見つかりません。\n");
+  struct Case {
+    std::string bank, after_banner;
+  };
+  for (const Case& c : {Case{"[]", ""}, Case{"\xEF\xBB\xBF[]", "❌ new_questions.json の読み込みに失敗しました。\n"},
+                        Case{R"([{"text": "t", "options": ["a"], "answer": "a"}])",
+                             "❌ new_questions.json の読み込みに失敗しました。\n"
+                             "❌ 登録番号 #0 の問題に \"explanation\" がありません。\n"}}) {
+    folder.write("new_questions.json", c.bank);
+    EXPECT_EQ(run("1\n"), banner + c.after_banner) << c.bank;
+  }
 }
 
 TEST_F(MainLoop, ReadsTheBankAfreshInEveryCycle) {
