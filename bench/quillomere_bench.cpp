@@ -123,13 +123,12 @@ void BM_RegistrationNumber(benchmark::State& state) {
   const auto count = static_cast<std::size_t>(state.range(0));
   const BankReading reading = loaded_bank(count);
   const std::span<const quillomere::Question> all(reading.bank.questions);
-  const auto quiz = all.last(5);
   for (auto _ : state) {
-    for (const quillomere::Question& question : quiz) {
-      benchmark::DoNotOptimize(quillomere::registration_number(question, all));
+    for (std::size_t position = count - 5; position < count; ++position) {
+      benchmark::DoNotOptimize(quillomere::registration_number(position, all));
     }
   }
-  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(quiz.size()));
+  state.SetItemsProcessed(state.iterations() * 5);
 }
 BENCHMARK(BM_RegistrationNumber)->Arg(12)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMicrosecond);
 
@@ -157,6 +156,8 @@ void BM_ReadChoice(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadChoice)->DenseRange(0, static_cast<int>(std::size(REPLIES)) - 1);
 
+constexpr std::size_t FIRST_FIVE[] = {0, 1, 2, 3, 4};
+
 // One continue-mode quiz of five with scripted replies, everything in memory.
 void BM_RunQuiz(benchmark::State& state) {
   const auto count = static_cast<std::size_t>(state.range(0));
@@ -167,7 +168,7 @@ void BM_RunQuiz(benchmark::State& state) {
     std::istringstream in("1\n\uFF12\n 3 \nx\n4\n");
     std::ostringstream out;
     quillomere::Console console{in, out};
-    benchmark::DoNotOptimize(quillomere::run_quiz(all.first(5), all, console, engine));
+    benchmark::DoNotOptimize(quillomere::run_quiz(FIRST_FIVE, all, console, engine));
     benchmark::DoNotOptimize(out.str().size());
   }
 }
@@ -184,7 +185,7 @@ void BM_RunQuizOnTerminal(benchmark::State& state) {
     std::istringstream in("1\n\uFF12\n 3 \nx\n4\n");
     std::ostringstream out;
     quillomere::Console console{in, out, &terminal};
-    benchmark::DoNotOptimize(quillomere::run_quiz(all.first(5), all, console, engine));
+    benchmark::DoNotOptimize(quillomere::run_quiz(FIRST_FIVE, all, console, engine));
     benchmark::DoNotOptimize(out.str().size());
   }
 }

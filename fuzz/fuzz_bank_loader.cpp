@@ -84,7 +84,7 @@ void check_reading(const BankReading& reading) {
         break;
       }
     }
-    FUZZ_CHECK(quillomere::registration_number(all[i], all) <= first_written);
+    FUZZ_CHECK(quillomere::registration_number(i, all) <= first_written);
   }
 }
 

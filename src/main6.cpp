@@ -1,6 +1,7 @@
 #include "main6.hpp"
 
 #include <algorithm>
+#include <numeric>
 #include <span>
 #include <string>
 #include <vector>
@@ -31,7 +32,8 @@ Flow run_continue_quiz(std::span<const Question> all_questions, Console& console
   const SavedPosition saved = load_last_index();
   const std::size_t last_index = saved.index < all_questions.size() ? saved.index : 0;
   const std::size_t next_index = std::min(last_index + QUIZ_SIZE, all_questions.size());
-  const auto window = all_questions.subspan(last_index, next_index - last_index);
+  std::vector<std::size_t> window(next_index - last_index);
+  std::iota(window.begin(), window.end(), last_index);
   const Flow end = run_quiz(window, all_questions, console, engine);
   if (end != Flow::go_on) return leave_if_input_ended(end, console);
   // A progress file that could not be read is left alone: it may still hold the position.
@@ -43,8 +45,8 @@ Flow run_continue_quiz(std::span<const Question> all_questions, Console& console
 }
 
 Flow run_random_quiz(std::span<const Question> all_questions, Console& console, RandomEngine& engine) {
-  const std::vector<Question> questions =
-      draw_distinct(all_questions, std::min(QUIZ_SIZE, all_questions.size()), engine);
+  const std::vector<std::size_t> questions =
+      draw_distinct(all_questions.size(), std::min(QUIZ_SIZE, all_questions.size()), engine);
   return leave_if_input_ended(run_quiz(questions, all_questions, console, engine), console);
 }
 

@@ -9,8 +9,9 @@
 
 namespace quillomere {
 
-std::size_t registration_number(const Question& question, std::span<const Question> all_questions) {
-  return static_cast<std::size_t>(std::ranges::find(all_questions, question) - all_questions.begin());
+std::size_t registration_number(std::size_t position, std::span<const Question> all_questions) {
+  const auto found = std::ranges::find(all_questions.first(position), all_questions[position]);
+  return static_cast<std::size_t>(found - all_questions.begin());
 }
 
 std::string_view closing_message(std::size_t score, std::size_t count) {
@@ -21,13 +22,14 @@ std::string_view closing_message(std::size_t score, std::size_t count) {
   return "📖 まずは基礎からコツコツと！応援しています！";
 }
 
-Flow run_quiz(std::span<const Question> questions, std::span<const Question> all_questions, Console& console,
+Flow run_quiz(std::span<const std::size_t> questions, std::span<const Question> all_questions, Console& console,
               RandomEngine& engine) {
   std::size_t score = 0;
   print_line(console, "📝 TOEIC Part 5 穴埋め問題\n");
-  for (std::size_t n = 1; const Question& question : questions) {
+  for (std::size_t n = 1; const std::size_t position : questions) {
+    const Question& question = all_questions[position];
     print_line(console, concat({"Q", std::to_string(n++), " [登録番号: #",
-                                std::to_string(registration_number(question, all_questions)),
+                                std::to_string(registration_number(position, all_questions)),
                                 "]: ", visible_controls(question.text)}));
     std::vector<std::string_view> shuffled_options(question.options.begin(), question.options.end());
     std::ranges::shuffle(shuffled_options, engine);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <numeric>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -14,12 +15,20 @@ Question make_question(std::string_view text, std::vector<std::string_view> opti
   return Question{text, std::move(options), answer, "解説", ""};
 }
 
+// The positions of the whole bank, in its order.
+std::vector<std::size_t> every(const std::vector<Question>& bank) {
+  std::vector<std::size_t> positions(bank.size());
+  std::iota(positions.begin(), positions.end(), 0);
+  return positions;
+}
+
 struct Quiz {
   std::string output;
   Flow end;
 };
 
-Quiz play(const std::vector<Question>& questions, const std::vector<Question>& bank, const std::string& replies,
+// Asks the entries of `bank` at `questions`.
+Quiz play(const std::vector<std::size_t>& questions, const std::vector<Question>& bank, const std::string& replies,
           std::uint64_t seed = 1) {
   std::istringstream in(replies);
   std::ostringstream out;
@@ -33,7 +42,7 @@ TEST(RunQuiz, PrintsTheWholeDialogueExactly) {
   const std::vector<Question> bank = {make_question("One -------.", {"x"}, "x"),
                                       make_question("Two -------.", {"y"}, "z"),
                                       make_question("Three -------.", {"w"}, "w")};
-  const Quiz quiz = play({bank[1], bank[2], bank[0]}, bank, "1\n\u30001\u3000\r\nabc\n");
+  const Quiz quiz = play({1, 2, 0}, bank, "1\n\u30001\u3000\r\nabc\n");
   EXPECT_EQ(quiz.end, Flow::go_on);
   EXPECT_EQ(quiz.output,
             "📝 TOEIC Part 5 穴埋め問題\n\n"
@@ -56,7 +65,7 @@ TEST(RunQuiz, PrintsTheWholeDialogueExactly) {
 TEST(RunQuiz, ShowsControlCharactersOfTheBankVisibly) {
   const std::vector<Question> bank = {Question{
       "Clear \x1b[2J -------\a.", {"x\x7f"}, "x\xc2\x85", std::string_view("Line one\nline two\r\x00.", 20), ""}};
-  const Quiz quiz = play(bank, bank, "1\n");
+  const Quiz quiz = play(every(bank), bank, "1\n");
   EXPECT_EQ(quiz.output,
             "📝 TOEIC Part 5 穴埋め問題\n\n"
             "Q1 [登録番号: #0]: Clear \\u001B[2J -------\\u0007.\n"
@@ -72,7 +81,7 @@ TEST(RunQuiz, JudgesTheOptionShownOnTheChosenLine) {
   const std::vector<Question> bank = {make_question("Q", {"a", "b", "c", "d"}, "c")};
   for (std::uint64_t seed = 1; seed <= 20; ++seed) {
     for (const char* reply : {"1", "2", "3", "4"}) {
-      const Quiz quiz = play(bank, bank, std::string(reply) + "\n", seed);
+      const Quiz quiz = play(every(bank), bank, std::string(reply) + "\n", seed);
       const std::string chosen_line = std::string("  ") + reply + ". c\n";
       const bool shown_right = quiz.output.find(chosen_line) != std::string::npos;
       EXPECT_EQ(quiz.output.find("✅ 正解！") != std::string::npos, shown_right) << quiz.output;
@@ -92,7 +101,7 @@ TEST(RunQuiz, ShufflesEveryShowingUniformlyAndLeavesTheBankAsStored) {
     in.clear();
     in.str("9\n");
     out.str("");
-    run_quiz(bank, bank, console, engine);
+    run_quiz(every(bank), bank, console, engine);
     const std::string text = out.str();
     const auto at = [&](char k) { return text[text.find(std::string("  ") + k + ". ") + 5]; };
     ++orders[{at('1'), at('2'), at('3')}];
@@ -105,7 +114,7 @@ TEST(RunQuiz, ShufflesEveryShowingUniformlyAndLeavesTheBankAsStored) {
 TEST(RunQuiz, SkipsRepliesThatNameNoListedChoice) {
   const std::vector<Question> bank = {make_question("Q", {"a", "b", "c", "d"}, "a")};
   for (const char* reply : {"0", "-1", "5", "", "1.0", "one", "1 2", "\xff"}) {
-    const Quiz quiz = play(bank, bank, std::string(reply) + "\n");
+    const Quiz quiz = play(every(bank), bank, std::string(reply) + "\n");
     EXPECT_NE(
         quiz.output.find(
             "あなたの答え（番号で入力）: ⚠️ 無効な入力です。スキップします。\n\n🎯"),
@@ -119,34 +128,34 @@ TEST(RunQuiz, JudgesByExactTextAgainstTheStoredAnswer) {
   // No option equals the answer: every reply is wrong.
   const std::vector<Question> none = {make_question("Q", {"a ", "A"}, "a")};
   for (const char* reply : {"1", "2"}) {
-    EXPECT_NE(play(none, none, std::string(reply) + "\n").output.find("❌ 不正解。正しい答えは「a」です。"),
+    EXPECT_NE(play(every(none), none, std::string(reply) + "\n").output.find("❌ 不正解。正しい答えは「a」です。"),
               std::string::npos);
   }
   // Two options equal the answer: either is right.
   const std::vector<Question> twice = {make_question("Q", {"a", "a"}, "a")};
   for (const char* reply : {"1", "2"}) {
-    EXPECT_NE(play(twice, twice, std::string(reply) + "\n").output.find("✅ 正解！"), std::string::npos);
+    EXPECT_NE(play(every(twice), twice, std::string(reply) + "\n").output.find("✅ 正解！"), std::string::npos);
   }
   // No options at all: the question is skipped.
   const std::vector<Question> empty = {make_question("Q", {}, "a")};
-  EXPECT_NE(play(empty, empty, "1\n").output.find("⚠️ 無効な入力です。スキップします。"),
+  EXPECT_NE(play(every(empty), empty, "1\n").output.find("⚠️ 無効な入力です。スキップします。"),
             std::string::npos);
 }
 
 TEST(RunQuiz, IdenticalEntriesShowTheFirstOnesRegistrationNumber) {
   const std::vector<Question> bank = {make_question("A", {"x"}, "x"), make_question("B", {"x"}, "x"),
                                       make_question("B", {"x"}, "x")};
-  const Quiz quiz = play({bank[2]}, bank, "1\n");
+  const Quiz quiz = play({2}, bank, "1\n");
   EXPECT_NE(quiz.output.find("Q1 [登録番号: #1]: B"), std::string::npos);
   Question marked = bank[2];
   marked.other_members = "s2:id#1e0;";
   const std::vector<Question> distinct = {bank[0], bank[1], marked};
-  EXPECT_NE(play({marked}, distinct, "1\n").output.find("Q1 [登録番号: #2]: B"), std::string::npos);
+  EXPECT_NE(play({2}, distinct, "1\n").output.find("Q1 [登録番号: #2]: B"), std::string::npos);
 }
 
 TEST(RunQuiz, StopsWithoutScoreWhenTheInputEnds) {
   const std::vector<Question> bank = {make_question("A", {"x"}, "x"), make_question("B", {"x"}, "x")};
-  const Quiz quiz = play(bank, bank, "1\n");
+  const Quiz quiz = play(every(bank), bank, "1\n");
   EXPECT_EQ(quiz.end, Flow::input_ended);
   EXPECT_TRUE(quiz.output.ends_with("Q2 [登録番号: #1]: B\n  1. x\nあなたの答え（番号で入力）: "));
 }

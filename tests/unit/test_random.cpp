@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
-#include <numeric>
 #include <set>
 #include <vector>
 
@@ -10,28 +10,24 @@
 namespace quillomere {
 namespace {
 
-TEST(DrawDistinct, DrawsDistinctItemsAndLeavesTheListAlone) {
+TEST(DrawDistinct, DrawsDistinctPositionsOfTheList) {
   RandomEngine engine(7);
-  std::vector<int> items(20);
-  std::iota(items.begin(), items.end(), 0);
-  const std::vector<int> before = items;
   for (const std::size_t k : {0u, 1u, 5u, 20u}) {
-    const std::vector<int> drawn = draw_distinct(std::span<const int>(items), k, engine);
+    const std::vector<std::size_t> drawn = draw_distinct(20, k, engine);
     EXPECT_EQ(drawn.size(), k);
-    EXPECT_EQ(std::set<int>(drawn.begin(), drawn.end()).size(), k);
+    EXPECT_EQ(std::set<std::size_t>(drawn.begin(), drawn.end()).size(), k);
+    EXPECT_TRUE(std::ranges::all_of(drawn, [](std::size_t position) { return position < 20; }));
   }
-  EXPECT_EQ(items, before);
 }
 
-// Every ordered pair of distinct items from four (12 of them) is about equally likely:
+// Every ordered pair of distinct positions of four (12 of them) is about equally likely:
 // a draw that kept list order would never give (3, 0), say.
 TEST(DrawDistinct, MakesEverySelectionAndOrderEquallyLikely) {
   RandomEngine engine(42);
-  const std::vector<int> items{0, 1, 2, 3};
-  std::map<std::pair<int, int>, int> seen;
+  std::map<std::pair<std::size_t, std::size_t>, int> seen;
   constexpr int draws = 24000;
   for (int i = 0; i < draws; ++i) {
-    const std::vector<int> drawn = draw_distinct(std::span<const int>(items), 2, engine);
+    const std::vector<std::size_t> drawn = draw_distinct(4, 2, engine);
     ++seen[{drawn[0], drawn[1]}];
   }
   ASSERT_EQ(seen.size(), 12u);
