@@ -8,7 +8,8 @@
 
 #include "bank_file.hpp"
 #include "fuzz_check.hpp"
-#include "json_walk.hpp"
+#include "json_canonical.hpp"
+#include "json_read.hpp"
 
 namespace {
 

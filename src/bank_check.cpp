@@ -10,7 +10,8 @@
 #include <utility>
 
 #include "bank_tags.hpp"
-#include "json_walk.hpp"
+#include "concat.hpp"
+#include "json_read.hpp"
 #include "text.hpp"
 
 namespace quillomere {

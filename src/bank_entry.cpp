@@ -4,7 +4,8 @@
 #include <string_view>
 #include <utility>
 
-#include "text.hpp"
+#include "concat.hpp"
+#include "json_canonical.hpp"
 
 namespace quillomere {
 

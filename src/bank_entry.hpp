@@ -7,7 +7,7 @@
 #include <cstddef>
 
 #include "bank_file.hpp"
-#include "json_walk.hpp"
+#include "json_read.hpp"
 
 namespace quillomere {
 

@@ -8,10 +8,11 @@
 #include <utility>
 
 #include "bank_entry.hpp"
+#include "concat.hpp"
 #include "file_io.hpp"
+#include "json_canonical.hpp"
 #include "json_location.hpp"
-#include "json_walk.hpp"
-#include "text.hpp"
+#include "json_read.hpp"
 
 namespace quillomere {
 

@@ -7,7 +7,7 @@
 #include <set>
 
 #include "bank_tags.hpp"
-#include "text.hpp"
+#include "concat.hpp"
 
 namespace quillomere {
 namespace {

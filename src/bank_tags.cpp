@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string>
 
-#include "json_walk.hpp"
-#include "text.hpp"
+#include "concat.hpp"
+#include "json_canonical.hpp"
 
 namespace quillomere {
 namespace {

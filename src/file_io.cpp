@@ -12,7 +12,7 @@
 #include <system_error>
 #include <utility>
 
-#include "text.hpp"
+#include "concat.hpp"
 
 namespace quillomere {
 

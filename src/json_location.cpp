@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "json_walk.hpp"
+#include "json_canonical.hpp"
+#include "json_read.hpp"
 #include "text.hpp"
 
 namespace quillomere {

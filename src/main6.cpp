@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "concat.hpp"
 #include "data_files.hpp"
 #include "quiz_run.hpp"
 #include "text.hpp"

@@ -6,7 +6,8 @@
 #include <string>
 #include <system_error>
 
-#include "json_walk.hpp"
+#include "json_canonical.hpp"
+#include "json_read.hpp"
 
 namespace quillomere {
 

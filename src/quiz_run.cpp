@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "concat.hpp"
 #include "text.hpp"
 
 namespace quillomere {

@@ -68,12 +68,6 @@ std::string visible_controls(std::string_view text, bool keep_line_feeds) {
   return shown;
 }
 
-std::string concat(std::initializer_list<std::string_view> parts) {
-  std::string result;
-  for (const std::string_view part : parts) result += part;
-  return result;
-}
-
 std::size_t valid_utf8_prefix(std::string_view text) {
   std::size_t i = 0;
   while (i < text.size()) {

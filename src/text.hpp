@@ -3,15 +3,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace quillomere {
-
-// The parts one after another.
-std::string concat(std::initializer_list<std::string_view> parts);
 
 // One code point of UTF-8 text and the offset just after it; `c` is negative for an
 // ill-formed sequence, which then takes at least one byte.

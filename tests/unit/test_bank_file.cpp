@@ -5,7 +5,7 @@
 
 #include "bank_file.hpp"
 #include "bank_json.hpp"
-#include "json_walk.hpp"
+#include "json_read.hpp"
 
 namespace quillomere {
 namespace {

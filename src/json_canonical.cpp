@@ -1,4 +1,4 @@
-#include "json_walk.hpp"
+#include "json_canonical.hpp"
 
 #include <algorithm>
 #include <charconv>
@@ -215,12 +215,6 @@ std::optional<std::string> canonical_number(std::string_view token) {
   digits.resize(last_nonzero + 1);
   const auto delta = static_cast<std::int64_t>(trailing_zeros) - static_cast<std::int64_t>(fraction.size());
   return (negative ? "-" : "") + digits + "e" + exponent_text(exponent_negative, exponent, delta);
-}
-
-bool starts_with_byte_order_mark(std::string_view text) { return text.starts_with("\xEF\xBB\xBF"); }
-
-bool read_to_end(ondemand::document& document) {
-  return document.current_location().error() == simdjson::OUT_OF_BOUNDS;
 }
 
 std::string canonical_string(std::string_view text) {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "json_walk.hpp"
+#include "json_canonical.hpp"
 
 namespace quillomere::json {
 namespace {
