@@ -6,6 +6,7 @@
 
 #include "bank_file.hpp"
 #include "fuzz_check.hpp"
+#include "json_read.hpp"
 #include "quiz_run.hpp"
 
 namespace {
@@ -39,9 +40,7 @@ std::string_view written_entry(const BankReading& reading, std::size_t index) {
   const std::size_t end = last ? reading.text.rfind(']') : reading.entry_offsets[index + 1];
   std::string_view entry = reading.text.substr(begin, end - begin);
   const auto drop_white_space = [&entry] {
-    while (!entry.empty() && std::string_view(" \t\n\r").find(entry.back()) != std::string_view::npos) {
-      entry.remove_suffix(1);
-    }
+    while (!entry.empty() && quillomere::json::is_json_white_space(entry.back())) entry.remove_suffix(1);
   };
   drop_white_space();
   if (!last) {

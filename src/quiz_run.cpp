@@ -32,7 +32,7 @@ Flow run_quiz(std::span<const std::size_t> questions, std::span<const Question> 
     print_line(console, concat({"Q", std::to_string(n++), " [登録番号: #",
                                 std::to_string(registration_number(position, all_questions)),
                                 "]: ", visible_controls(question.text)}));
-    std::vector<std::string_view> shuffled_options(question.options.begin(), question.options.end());
+    std::vector<std::string_view> shuffled_options = question.options;
     std::ranges::shuffle(shuffled_options, engine);
     for (std::size_t k = 1; const std::string_view option : shuffled_options) {
       print_line(console, concat({"  ", std::to_string(k++), ". ", visible_controls(option)}));
